@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kelvanto {
+
+inline constexpr int LINE_LENGTH = 200;
+inline constexpr int MAX_VARIABLES = 200;
+inline constexpr int NAME_LENGTH = 15;
+inline constexpr int MAX_LABELS = 1000;
+inline constexpr int LABEL_LENGTH = 15;
+inline constexpr int MAX_UNDEFINED = 5;
+// Width of the blank-padded fields in which messages with numbers and names are built.
+inline constexpr int MESSAGE_LENGTH = 100;
+// Width at which typed file names are shown; longer names are shown whole.
+inline constexpr int FILE_NAME_LENGTH = 16;
+
+}  // namespace kelvanto

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "common/session.h"
+#include "common/tables.h"
+
+namespace kelvanto {
+
+// Orders each variable's labels by code within its own block of slots.
+void sort_labels(Session& session, RunTables& tables);
+
+}  // namespace kelvanto

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/limits.h"
+#include "common/session.h"
+
+namespace kelvanto {
+
+// A header line as the line reader delivers it.
+struct document_line {
+  char text[LINE_LENGTH];  // columns 1 to 200, blank-padded
+  int end = 0;             // one past the last non-blank column; 0 for a blank line
+  bool ends_with_comma = false;
+  std::string_view view() const { return {text, LINE_LENGTH}; }
+  char at(int column) const { return text[column - 1]; }  // 1-based
+};
+
+// Reads the next header line, counts it and shows the line notice (press Enter, then
+// the line's number and text at the top of the screen). Returns at_end: true when the
+// document has no further line (then nothing is drawn, counted or changed).
+bool read_document_line(Session& session, document_line& line, int& line_counter);
+
+// end: one past the last non-blank character of text (0 when all blank);
+// ends_with_comma: that character is a comma. Only the blank counts as blank.
+void find_last_non_blank(std::string_view text, int& end, bool& ends_with_comma);
+
+}  // namespace kelvanto

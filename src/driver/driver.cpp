@@ -1,0 +1,104 @@
+#include "driver/driver.h"
+
+#include "common/console_io.h"
+#include "common/fixed_text.h"
+#include "common/run_errors.h"
+#include "document/label_ordering.h"
+#include "document/value_labels.h"
+#include "document/variable_list.h"
+#include "driver/file_dialog.h"
+#include "output/census.h"
+#include "output/data_writer.h"
+#include "output/dictionary.h"
+#include "screen/display.h"
+#include "screen/font.h"
+#include "screen/message.h"
+
+namespace kelvanto {
+namespace {
+
+void write_banner(Session& session) {
+  for (int i = 0; i < 4; ++i) write_line(session, " ");
+  write_line(session, "                        Program Kelvanto");
+  write_line(session, "                     Network Utility Program ");
+  write_line(session, "                     Version 4.0   July, 1999");
+  write_line(session, "                     Written by the Kelvanto developers");
+  write_line(session, "                    Kelvanto free-format conversion project");
+  write_line(session, "                     Available wherever it is built");
+  write_line(session, " ");
+  write_line(session, " ");
+}
+
+// The document stands at its data header line or at its first data line. A header is
+// consumed and counted; any other line is given back to be read as data. A document
+// that ends here has an empty data section.
+void check_data_header(Session& session, RunTables& tables) {
+  char text[LINE_LENGTH];
+  if (!session.document->read_line(text)) return;
+  if (starts_with_any(std::string_view(text, 10), {"begin data", "Begin Data", "Begin data"})) {
+    ++tables.header_line_count;
+  } else {
+    session.document->step_back();
+  }
+}
+
+void rewind_and_skip(Session& session, const RunTables& tables) {
+  session.document->rewind();
+  char text[LINE_LENGTH];
+  for (int i = 0; i < tables.header_line_count; ++i)
+    if (!session.document->read_line(text)) throw FatalError("the input document changed while it was read");
+}
+
+void close_files(Session& session) {
+  session.document.reset();
+  if (session.output) session.output->close();
+}
+
+void convert(Session& session, RunTables& tables) {
+  set_video_mode(session, TEXT_MODE);
+  write_banner(session);
+  select_files(session);
+  init_graphics(session);
+  read_variable_list(session, tables);
+  read_value_labels(session, tables);
+  draw_message(session, 100, 420, 10, " Please wait while data is processed.`");
+  sort_labels(session, tables);
+  check_data_header(session, tables);
+  take_census(session, tables);
+  rewind_and_skip(session, tables);
+  write_dictionary(session, tables);
+  write_data(session, tables);
+  // Everything is written out before completion is claimed.
+  close_files(session);
+  draw_message(session, 100, 385, 13, " Processing is complete. Press enter to end.`");
+  draw_message(session, 100, 400, 13, " Screen will clear.`");
+  wait_for_enter(session);
+  set_video_mode(session, TEXT_MODE);
+}
+
+}  // namespace
+
+RunOutcome run_program(Session& session, RunTables& tables) {
+  RunOutcome outcome;
+  try {
+    convert(session, tables);
+    outcome.exit_status = EXIT_COMPLETED;
+  } catch (const RunStopped&) {
+    outcome.exit_status = EXIT_STOPPED;
+    try {
+      close_files(session);
+    } catch (const FatalError& error) {
+      outcome.exit_status = EXIT_FATAL;
+      outcome.error = error.what();
+    }
+  } catch (const FatalError& error) {
+    session.document.reset();
+    session.output.reset();  // closed as it stands
+    set_video_mode(session, TEXT_MODE);
+    outcome.exit_status = EXIT_FATAL;
+    outcome.error = error.what();
+  }
+  return outcome;
+}
+
+}  // namespace kelvanto

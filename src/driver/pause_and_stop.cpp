@@ -1,0 +1,18 @@
+#include "driver/pause_and_stop.h"
+
+#include "common/console_io.h"
+#include "common/run_errors.h"
+#include "screen/display.h"
+#include "screen/message.h"
+
+namespace kelvanto {
+
+void pause_and_stop(Session& session) {
+  draw_message(session, 100, 415, 13, " Press enter. Screen will clear.`");
+  wait_for_enter(session);
+  set_video_mode(session, TEXT_MODE);
+  write_line(session, " Stop - Program terminated.");
+  throw RunStopped{};
+}
+
+}  // namespace kelvanto

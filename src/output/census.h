@@ -1,0 +1,11 @@
+#pragma once
+
+#include "common/session.h"
+#include "common/tables.h"
+
+namespace kelvanto {
+
+// The first pass over the data section: counts the cases and measures every variable.
+void take_census(Session& session, RunTables& tables);
+
+}  // namespace kelvanto

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "common/session.h"
+#include "common/tables.h"
+
+namespace kelvanto {
+
+// Lays out the fields, settles the variables without data with the user, writes the
+// dictionary section and shows the format text.
+void write_dictionary(Session& session, RunTables& tables);
+
+}  // namespace kelvanto

@@ -1,0 +1,59 @@
+#include "platform/test_platform.h"
+
+namespace kelvanto {
+
+std::optional<TypedLine> ScriptedInput::read_line(ConsoleEcho&) {
+  ++reads;
+  if (lines.empty()) return std::nullopt;
+  TypedLine typed{std::move(lines.front()), false};
+  lines.pop_front();
+  return typed;
+}
+
+void RecordingEvents::message_drawn(int x, int y, int colour, std::string_view text) {
+  messages.push_back({x, y, colour, std::string(text)});
+}
+void RecordingEvents::console_shown(std::string_view text) { transcript += text; }
+void RecordingEvents::console_line_break() { transcript += '\n'; }
+void RecordingEvents::console_line_read(std::string_view line) {
+  transcript += line;
+  transcript += '\n';
+}
+void RecordingEvents::progress_writes_end(char shape) { shapes.push_back(shape); }
+void RecordingEvents::progress_step() { ++steps; }
+
+TestPlatform::TestPlatform(std::vector<std::string> answers) { answer(std::move(answers)); }
+
+void TestPlatform::answer(std::vector<std::string> more) {
+  for (auto& line : more) input.lines.push_back(std::move(line));
+}
+
+void TestPlatform::open_document(const std::string& name, const std::string& contents) {
+  files.files[name] = contents;
+  session.document = files.open_document(name);
+}
+
+RunOutcome TestPlatform::run() { return run_program(session, tables); }
+
+std::string TestPlatform::text_row(int row) const {
+  std::string text;
+  for (int column = 0; column < TEXT_COLUMNS; ++column) text += screen.cell(column, row).ch;
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+bool TestPlatform::drew(int x, int y, int colour, std::string_view text) const {
+  for (const DrawnMessage& m : events.messages)
+    if (m.x == x && m.y == y && m.colour == colour && m.text == text) return true;
+  return false;
+}
+
+int TestPlatform::lit_pixels(int x0, int y0, int x1, int y1) const {
+  int count = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (screen.pixel(x, y) != 0) ++count;
+  return count;
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "common/session.h"
+#include "common/tables.h"
+#include "driver/driver.h"
+#include "platform/emulated_console.h"
+#include "platform/emulated_video.h"
+#include "platform/memory_files.h"
+
+namespace kelvanto {
+
+// Console answers from a list of lines; the input ends when the list is used up.
+struct ScriptedInput final : LineInput {
+  std::deque<std::string> lines;
+  int reads = 0;
+  std::optional<TypedLine> read_line(ConsoleEcho&) override;
+};
+
+struct DrawnMessage {
+  int x, y, colour;
+  std::string text;
+  bool operator==(const DrawnMessage&) const = default;
+};
+
+// Records what the core told the frontend.
+struct RecordingEvents final : ScreenEvents {
+  std::vector<DrawnMessage> messages;
+  std::string transcript;  // console output as shown, with the typed lines
+  std::vector<char> shapes;
+  long steps = 0;
+  void message_drawn(int x, int y, int colour, std::string_view text) override;
+  void console_shown(std::string_view text) override;
+  void console_line_break() override;
+  void console_line_read(std::string_view line) override;
+  void progress_writes_end(char shape) override;
+  void progress_step() override;
+};
+
+// An in-memory platform that runs every stage in-process: scripted console lines in;
+// framebuffer, text cells, cursor, transcript and file bytes out.
+struct TestPlatform {
+  ScreenState screen;
+  RecordingEvents events;
+  ScriptedInput input;
+  EmulatedVideo video{screen, events};
+  EmulatedConsole console{screen, input, events};
+  MemoryFiles files;
+  Session session{video, console, files, events};
+  RunTables tables;
+
+  explicit TestPlatform(std::vector<std::string> answers = {});
+  void answer(std::vector<std::string> more);
+
+  // Opens name as the document (it must be in files) for stages run on their own.
+  void open_document(const std::string& name, const std::string& contents);
+
+  RunOutcome run();
+
+  // Row of the text screen, trailing blanks dropped.
+  std::string text_row(int row) const;
+  // True when a drawn message with this text (terminator excluded) was drawn at x, y
+  // in colour.
+  bool drew(int x, int y, int colour, std::string_view text) const;
+  // Number of lit (non-zero) pixels inside the given rectangle.
+  int lit_pixels(int x0, int y0, int x1, int y1) const;
+};
+
+// Writes the emulated screen as a PNG picture in the 16-colour palette.
+void write_screen_png(const ScreenState& screen, const std::string& path);
+
+}  // namespace kelvanto

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "common/session.h"
+
+namespace kelvanto {
+
+inline constexpr int FONT_ROWS = 91;
+inline constexpr int FONT_ROW_LENGTH = 50;
+
+extern const std::array<std::string_view, FONT_ROWS> font_source;
+
+// Width 5 and, for each cell row j from 2 to 13, the row value j.
+Glyph fallback_glyph();
+
+// Fills every entry with the fallback glyph, then parses the font rows.
+void load_font(std::array<Glyph, 150>& glyph_table);
+
+// Graphics mode 18 (which clears the screen) and the font.
+void init_graphics(Session& session);
+
+}  // namespace kelvanto
