@@ -7,7 +7,9 @@ ifdef CI
 CMAKE_FLAGS += -DKELVANTO_WERROR=ON
 endif
 
-.PHONY: setup configure build run demo test unit-test sanitize-test clean
+.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 1800
 
 setup:
 	@bash scripts/install-deps.sh
@@ -33,7 +35,18 @@ sanitize-test: setup
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-test: unit-test sanitize-test
+fuzz-build: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANTO_FUZZ=ON -DKELVANTO_TESTS=OFF -DKELVANTO_WINDOW=OFF > /dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# A short run of every fuzzer belongs to the tests; `make fuzz` is the long one.
+fuzz-test: fuzz-build
+	bash scripts/run_fuzzers.sh 60 $(FUZZ_BUILD)
+
+fuzz: fuzz-build
+	bash scripts/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
+
+test: unit-test sanitize-test fuzz-test
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
