@@ -56,10 +56,10 @@ TEST_F(NoticeTest, FirstNoticeDrawsWithoutErasingAndTheNextErasesIt) {
   t.answer({"typed", ""});
   ASSERT_FALSE(read_document_line(t.session, line, counter));
   const std::string prompt = " Press enter to continue . . . ";
-  EXPECT_EQ(t.events.messages, (std::vector<DrawnMessage>{{100, 440, 12, prompt},
-                                                          {100, 440, 0, prompt},
-                                                          {50, 75, 15, " Line #  1:"},
-                                                          {50, 90, 14, "abc "}}));
+  EXPECT_EQ(
+      t.events.messages,
+      (std::vector<DrawnMessage>{
+          {100, 440, 12, prompt}, {100, 440, 0, prompt}, {50, 75, 15, " Line #  1:"}, {50, 90, 14, "abc "}}));
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(line.end, 4);
   EXPECT_FALSE(line.ends_with_comma);
@@ -116,8 +116,8 @@ TEST_F(NoticeTest, EndOfFileDrawsNothingAndKeepsLineAndCounter) {
 
 TEST_F(NoticeTest, CounterIsRightJustifiedInThreeColumnsAndAsterisksPastThem) {
   open("a\nb\nc\nd\n");
-  for (auto [start, text] : {std::pair{0, " Line #  1:"}, {8, " Line #  9:"}, {998, " Line #999:"},
-                             {999, " Line #***:"}}) {
+  for (auto [start, text] :
+       {std::pair{0, " Line #  1:"}, {8, " Line #  9:"}, {998, " Line #999:"}, {999, " Line #***:"}}) {
     counter = start;
     ASSERT_FALSE(read_document_line(t.session, line, counter));
     EXPECT_EQ(counter, start + 1);
