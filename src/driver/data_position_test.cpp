@@ -21,9 +21,17 @@ TEST(DataHeaderCheck, HeadersAreConsumedOtherLinesGivenBack) {
     bool is_header;
   };
   const std::vector<Case> cases = {
-      {"begin data", true},  {"Begin Data", true},  {"Begin data", true},   {"Begin Data and more", true},
-      {"begin data.", true}, {"BEGIN DATA", false}, {" begin data", false}, {"begin  data", false},
-      {"begin dat", false},  {"1 2 3", false},      {"", false},
+      {"begin data", true},
+      {"Begin Data", true},
+      {"Begin data", true},
+      {"Begin Data and more", true},
+      {"begin data.", true},
+      {"BEGIN DATA", false},
+      {" begin data", false},
+      {"begin  data", false},
+      {"begin dat", false},
+      {"1 2 3", false},
+      {"", false},
   };
   for (const Case& c : cases) {
     TestPlatform t;

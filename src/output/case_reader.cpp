@@ -15,11 +15,16 @@ constexpr std::array<CharClass, 256> make_class_table() {
   std::array<CharClass, 256> table{};
   for (std::size_t position = 1; position <= value_chars.size(); ++position) {
     const auto ch = static_cast<unsigned char>(value_chars[position - 1]);
-    if (position <= 10) table[ch] = DIGIT;
-    else if (position == 11) table[ch] = POINT;
-    else if (position == 12) table[ch] = MINUS;
-    else if (position == 13) table[ch] = BLANK;
-    else table[ch] = CARET;
+    if (position <= 10)
+      table[ch] = DIGIT;
+    else if (position == 11)
+      table[ch] = POINT;
+    else if (position == 12)
+      table[ch] = MINUS;
+    else if (position == 13)
+      table[ch] = BLANK;
+    else
+      table[ch] = CARET;
   }
   return table;
 }

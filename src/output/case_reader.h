@@ -17,10 +17,10 @@ using PerVariable = OneBased<int, MAX_VARIABLES>;
 
 // What one call of scan_value found.
 struct ScannedValue {
-  double value = 0;     // 0 when no number was converted
-  int length = 0;       // L: characters of the token, sign and point included
-  int int_part = 0;     // characters before the point, the sign included
-  int decimals = 0;     // characters after the point
+  double value = 0;      // 0 when no number was converted
+  int length = 0;        // L: characters of the token, sign and point included
+  int int_part = 0;      // characters before the point, the sign included
+  int decimals = 0;      // characters after the point
   bool missing = false;  // a caret stood in place of a value
   // The token's first column in the line (0 when no token was found); its characters
   // are columns token_column to token_column + length - 1.

@@ -68,7 +68,8 @@ TEST(ReadCase, SplitsALineIntoValues) {
     Reader r(c.line + "\n", c.variables);
     ASSERT_FALSE(r.next()) << c.line;
     EXPECT_EQ(r.values(), c.values) << c.line;
-    for (int i = 1; i <= c.variables; ++i) EXPECT_EQ(r.record.token_text(i), c.tokens[i - 1]) << c.line << " #" << i;
+    for (int i = 1; i <= c.variables; ++i)
+      EXPECT_EQ(r.record.token_text(i), c.tokens[i - 1]) << c.line << " #" << i;
   }
 }
 
@@ -94,8 +95,12 @@ TEST(ScanValue, FiguresOfATokenAndTheColumnReached) {
     int length, int_part, decimals, reached;
   };
   const std::vector<Figures> cases = {
-      {"25 ", 25, 2, 2, 0, 3},     {"-3.75,", -3.75, 5, 2, 2, 6}, {".5", 0.5, 2, 0, 1, 3},
-      {"7.", 7, 2, 1, 0, 3},       {"  .  ", 0, 1, 0, 0, 4},      {"1.2.3", 1.2, 3, 1, 1, 4},
+      {"25 ", 25, 2, 2, 0, 3},
+      {"-3.75,", -3.75, 5, 2, 2, 6},
+      {".5", 0.5, 2, 0, 1, 3},
+      {"7.", 7, 2, 1, 0, 3},
+      {"  .  ", 0, 1, 0, 0, 4},
+      {"1.2.3", 1.2, 3, 1, 1, 4},
       {"0.1", 0.1, 3, 1, 1, 4},
       // Long tokens are measured whole; the value is the nearest double.
       {"123456789012345678.25", 123456789012345678.25, 21, 18, 2, 22},

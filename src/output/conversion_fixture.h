@@ -19,7 +19,8 @@ struct Conversion {
              std::vector<std::string> answers = {})
       : t(std::move(answers)) {
     t.tables.variable_names.fill(Name(std::string(NAME_LENGTH, '-')));
-    for (std::size_t i = 0; i < names.size(); ++i) t.tables.variable_names[static_cast<int>(i) + 1] = Name(names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      t.tables.variable_names[static_cast<int>(i) + 1] = Name(names[i]);
     t.tables.variable_count = static_cast<int>(names.size());
     t.open_document("data.txt", data);
     t.session.output = t.files.open_output("out.dat");

@@ -58,7 +58,8 @@ bool ask_to_drop(Session& session) {
     draw_message(session, 200, 330, 0, HUH_TEXT);
     const bool drop = answer == "y   " || answer == "Y   ";
     const bool keep = answer == "n   " || answer == "N   ";
-    if (keep) draw_message(session, 100, 330, 14, " These variables will be kept; all their values will be \"0\"`");
+    if (keep)
+      draw_message(session, 100, 330, 14, " These variables will be kept; all their values will be \"0\"`");
     if (drop || keep) {
       draw_message(session, 370, 315, 15, answer + "`");
       return drop;

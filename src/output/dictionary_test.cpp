@@ -73,8 +73,8 @@ TEST(Dictionary, AnswerYDropsExactlyTheVariablesWithoutData) {
   c.label(2, {{1, "dropped"}});
   c.label(3, {{7, "seven"}});
   // d is reached by no value either; the labels of b go with it.
-  EXPECT_EQ(c.run(), crlf_lines({"a                (1-3)", "c                (4-8)", "/", "7 seven          ", "/",
-                                 "begin data", "  1  3.5", " 44 -6.0"}));
+  EXPECT_EQ(c.run(), crlf_lines({"a                (1-3)", "c                (4-8)", "/", "7 seven          ",
+                                 "/", "begin data", "  1  3.5", " 44 -6.0"}));
   EXPECT_EQ(c.t.tables.format_text, "(i3,f5.1)");
 }
 
@@ -111,10 +111,18 @@ TEST(Dictionary, WideFieldsAndLongLines) {
   const std::string d150(150, '8');
   Conversion c({"a", "b", "c"}, d99 + " " + d99 + "\n1 1 " + d150 + "\n");
   const std::string out = c.run();
-  EXPECT_EQ(out, crlf_lines({"a                (1-100)", "b                (101-200)", "c                (201-351)",
-                             "begin data", " " + d99 + " " + d99 + std::string(151, ' ').replace(149, 2, " 0"),
-                             std::string(99, ' ') + "1" + std::string(99, ' ') + "1 " + d150}));
+  EXPECT_EQ(
+      out, crlf_lines({"a                (1-100)", "b                (101-200)", "c                (201-351)",
+                       "begin data", " " + d99 + " " + d99 + std::string(151, ' ').replace(149, 2, " 0"),
+                       std::string(99, ' ') + "1" + std::string(99, ' ') + "1 " + d150}));
   EXPECT_EQ(c.t.tables.format_text, "(i100,i100,i151)");
+}
+
+TEST(Dictionary, TwoDigitDecimalCountInTheFormatText) {
+  Conversion c({"p", "q"}, ".500000000000 1\n-3 2\n");
+  EXPECT_EQ(c.run(), crlf_lines({"p                (1-16)", "q                (17-18)", "begin data",
+                                 "   .500000000000 1", " -3.000000000000 2"}));
+  EXPECT_EQ(c.t.tables.format_text, "(f16.12,i2)");
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ void settle_field_kinds(RunTables& tables) {
     text += ",";
     any = true;
   }
-  if (any) text.back() = ')';
-  else text += ')';
+  if (any)
+    text.back() = ')';
+  else
+    text += ')';
 }
 
 }  // namespace kelvanto

@@ -27,20 +27,24 @@ TokenDigits split_token(std::string_view token) {
 }
 
 void pad_to(std::string& line, int width, std::size_t text_length) {
-  if (static_cast<std::size_t>(width) > text_length) line.append(static_cast<std::size_t>(width) - text_length, ' ');
+  if (static_cast<std::size_t>(width) > text_length)
+    line.append(static_cast<std::size_t>(width) - text_length, ' ');
 }
 
 }  // namespace
 
-void append_number_field(std::string& line, int width, std::string_view token, bool is_integer, int decimals) {
+void append_number_field(std::string& line, int width, std::string_view token, bool is_integer,
+                         int decimals) {
   const TokenDigits digits = split_token(token);
   if (is_integer) {
     // Truncation toward zero: the integer digits alone.
     const bool negative = digits.negative && !digits.whole.empty();
     pad_to(line, width, (negative ? 1 : 0) + std::max<std::size_t>(digits.whole.size(), 1));
     if (negative) line += '-';
-    if (digits.whole.empty()) line += '0';
-    else line += digits.whole;
+    if (digits.whole.empty())
+      line += '0';
+    else
+      line += digits.whole;
     return;
   }
   const std::size_t places = static_cast<std::size_t>(std::max(decimals, 0));
@@ -55,6 +59,8 @@ void append_number_field(std::string& line, int width, std::string_view token, b
   line.append(places - fraction.size(), '0');
 }
 
-void append_blank_field(std::string& line, int width) { line.append(static_cast<std::size_t>(std::max(width, 0)), ' '); }
+void append_blank_field(std::string& line, int width) {
+  line.append(static_cast<std::size_t>(std::max(width, 0)), ' ');
+}
 
 }  // namespace kelvanto
