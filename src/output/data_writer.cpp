@@ -12,14 +12,21 @@ void write_data(Session& session, RunTables& tables) {
   CaseRecord record;
   PerVariable max_int_part;
   max_int_part.fill(0);
+  // The maxima were measured on these same lines; reading them again changes none.
+  // A change means the document was altered between the passes, and its values would
+  // no longer fit the fields the dictionary announced.
+  const PerVariable field_widths = tables.max_width;
+  const PerVariable field_decimals = tables.max_decimals;
   // Reused for every case: after the first lines no case allocates.
   std::string line;
   for (int k = 1; k <= tables.case_count; ++k) {
     spin_progress(session);
-    // The maxima were measured on these same lines; reading them again changes none.
     if (read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
                   max_int_part))
       throw FatalError("the input document changed while it was read");
+    for (int i = 1; i <= tables.variable_count; ++i)
+      if (tables.max_width[i] != field_widths[i] || tables.max_decimals[i] != field_decimals[i])
+        throw FatalError("the input document changed while it was read");
     line.clear();
     for (int i = 1; i <= tables.variable_count; ++i) {
       if (tables.is_dropped[i]) continue;  // its value is read and passed over
