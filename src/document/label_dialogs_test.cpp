@@ -21,7 +21,8 @@ struct DialogRun {
   }
   int times_drawn(int x, int y, int colour, std::string_view text) const {
     int count = 0;
-    for (const DrawnMessage& m : t.events.messages) count += m == DrawnMessage{x, y, colour, std::string(text)};
+    for (const DrawnMessage& m : t.events.messages)
+      count += m == DrawnMessage{x, y, colour, std::string(text)};
     return count;
   }
 };

@@ -113,7 +113,7 @@ TEST(LabelList, ParsesTheListsOfOneLine) {
            {"x {07 = a, 0 7 = b, 1.5 = c}", {{7, "a"}, {7, "b"}, {1, "c"}}, true, 3, {}},
            {"x {1 = \"'a' b\"}", {{1, "a"}}, true, 1, {}},  // either quote closes now
            {"x {1 = \tx}", {{1, "\tx"}}, true, 1, {}},      // a tab is text
-           {"x {1 = ',}", {{1, ""}}, true, 1, {}},         // a comma ends a quoted label
+           {"x {1 = ',}", {{1, ""}}, true, 1, {}},          // a comma ends a quoted label
            {"x {2147483647 = max, 2147483648 = over, 3 = c}", {{2147483647, "max"}}, true, 1, {too_large}},
            {"x {99999999999999999999 = a}", {}, false, 0, {too_large}},
        }) {

@@ -53,10 +53,13 @@ TEST(SortLabels, OrdersEachBlockByCodeKeepingEqualCodesInOrder) {
   for (const Case& c : std::vector<Case>{
            {{{{3, "c"}, {1, "a"}, {2, "b"}}}, {{1, "a"}, {2, "b"}, {3, "c"}}, 1 + 2},
            {{{{2, "b"}, {2, "a"}}}, {{2, "b"}, {2, "a"}}, 1 + 1},
-           {{{{5, "e"}, {4, "d"}, {3, "c"}, {2, "b"}, {1, "a"}}}, {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}}, 1 + 4},
+           {{{{5, "e"}, {4, "d"}, {3, "c"}, {2, "b"}, {1, "a"}}},
+            {{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}},
+            1 + 4},
            // Neighbouring blocks: the first block's last code is above the second's first.
            {{{{9, "i"}, {7, "g"}}, {}, {{8, "h"}, {1, "a"}, {-3, "m"}}, {{4, "d"}}},
-            {{7, "g"}, {9, "i"}, {-3, "m"}, {1, "a"}, {8, "h"}, {4, "d"}}, 4 + 1 + 2 + 0},
+            {{7, "g"}, {9, "i"}, {-3, "m"}, {1, "a"}, {8, "h"}, {4, "d"}},
+            4 + 1 + 2 + 0},
        }) {
     TestPlatform t;
     lay_out(t.tables, c.blocks);

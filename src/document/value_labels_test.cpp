@@ -27,7 +27,8 @@ struct SectionRun {
   TestPlatform t;
   bool stopped = false;
 
-  SectionRun(std::vector<std::string> variables, const std::string& document, std::vector<std::string> answers = {}) {
+  SectionRun(std::vector<std::string> variables, const std::string& document,
+             std::vector<std::string> answers = {}) {
     init_graphics(t.session);
     for (const std::string& name : variables) t.tables.variable_names[++t.tables.variable_count] = Name(name);
     t.tables.header_line_count = LINES_BEFORE;
@@ -57,18 +58,22 @@ struct SectionRun {
   }
   int times_drawn(int x, int y, int colour, std::string_view text) const {
     int count = 0;
-    for (const DrawnMessage& m : t.events.messages) count += m == DrawnMessage{x, y, colour, std::string(text)};
+    for (const DrawnMessage& m : t.events.messages)
+      count += m == DrawnMessage{x, y, colour, std::string(text)};
     return count;
   }
-  bool asked() const { return times_drawn(40, 320, 12, " Which variable should this be? Enter variable #:") > 0; }
+  bool asked() const {
+    return times_drawn(40, 320, 12, " Which variable should this be? Enter variable #:") > 0;
+  }
 };
 
 const std::vector<std::string> example_variables = {"id", "sex", "age", "income"};
 const std::vector<Label> male_female = {{1, "male"}, {2, "female"}};
 
 TEST(ValueLabels, GapLinesThenTheSectionEndedByTheLookAhead) {
-  SectionRun run(example_variables,
-                 "# a comment\n\n----------\nvalue labels:\nsex {1 = 'male', 2 = 'female'}\nbegin data\n1 1 34 120\n");
+  SectionRun run(
+      example_variables,
+      "# a comment\n\n----------\nvalue labels:\nsex {1 = 'male', 2 = 'female'}\nbegin data\n1 1 34 120\n");
   EXPECT_FALSE(run.stopped);
   EXPECT_EQ(run.labels(2), male_female);
   EXPECT_EQ(run.t.tables.label_total, 2);
@@ -120,14 +125,14 @@ TEST(ValueLabels, WhereTheSectionEnds) {
     std::string next_line;
   };
   for (const Case& c : std::vector<Case>{
-           {"x {1 = a}\nBEGIN DATA\n1 2\n", 2, "1 2"},            // the look-ahead does not know it
-           {"x {1 = a}\n\nbegin data\n1 2\n", 3, "1 2"},          // after a blank line
-           {"x {1 = a},\nbegin data\n1 2\n", 2, "1 2"},           // after a trailing comma
+           {"x {1 = a}\nBEGIN DATA\n1 2\n", 2, "1 2"},    // the look-ahead does not know it
+           {"x {1 = a}\n\nbegin data\n1 2\n", 3, "1 2"},  // after a blank line
+           {"x {1 = a},\nbegin data\n1 2\n", 2, "1 2"},   // after a trailing comma
            {"x {1 = a}\ny {2 = b}\nbegin data\n1 2\n", 2, "begin data"},
            {"x {1 = a}\n\ny {2 = b}\nbegin data\n1 2\n", 3, "begin data"},  // a blank line does not end it
            {"x {1 = a,\n2 = b}\nbegin data\n1 2\n", 2, "begin data"},       // fresh look-ahead
            {"x {1 = a,\n2 = b,\n3 = c}\nBegin data\n1 2\n", 3, "Begin data"},
-           {"x {1 = a,\nbegin data\n1 2\n", 2, "1 2"},                      // the continuation ends it
+           {"x {1 = a,\nbegin data\n1 2\n", 2, "1 2"},  // the continuation ends it
            {"x {1 = a,\nBEGIN DATA\n1 2\n", 2, "1 2"},
            {"x {1 = a,\n2 = b}\ny {3 = c}\nbegin data\n1 2\n", 3, "begin data"},
            {"x 1 = a\nbegin data\n1 2\n", 1, "begin data"},  // no "{": the end test still holds
@@ -141,7 +146,8 @@ TEST(ValueLabels, WhereTheSectionEnds) {
 }
 
 TEST(ValueLabels, LabelsOfTheSectionLines) {
-  SectionRun run({"x", "y", "z"}, "value labels\nx {1 = a,\n2 = b}\n\ny 1 = one\nz {3 = c, 1 = d}\nbegin data\n");
+  SectionRun run({"x", "y", "z"},
+                 "value labels\nx {1 = a,\n2 = b}\n\ny 1 = one\nz {3 = c, 1 = d}\nbegin data\n");
   EXPECT_EQ(run.labels(1), (std::vector<Label>{{1, "a"}, {2, "b"}}));
   EXPECT_EQ(run.labels(2), std::vector<Label>{});
   EXPECT_EQ(run.t.tables.label_first[2], 0);
@@ -205,7 +211,8 @@ TEST(ValueLabels, NamesThatAreNotVariables) {
            {" begin data {1 = male}", "begin          ", {{1, "male"}}, "begin data"},
        }) {
     // Enter for the label line, the answer 2, Enter after it, Enter for begin data.
-    SectionRun run(example_variables, "value labels\n" + c.label_line + "\nbegin data\n1\n", {"", "", "2", "", ""});
+    SectionRun run(example_variables, "value labels\n" + c.label_line + "\nbegin data\n1\n",
+                   {"", "", "2", "", ""});
     EXPECT_FALSE(run.stopped) << c.label_line;
     const std::string undefined = " -- undefined variable :'" + c.undefined_word + "'";
     EXPECT_TRUE(run.t.drew(100, 270, 12, undefined)) << c.label_line;
@@ -247,7 +254,8 @@ TEST(ValueLabels, FiveUndefinedNamesAreSettledTheSixthStops) {
 }
 
 TEST(ValueLabels, ANameAnsweredWithAVariableThatHasLabels) {
-  SectionRun run({"x", "y"}, "value labels\nx {1 = a}\nxx {2 = b}\nbegin data\n1\n", {"", "", "", "1", "", "", ""});
+  SectionRun run({"x", "y"}, "value labels\nx {1 = a}\nxx {2 = b}\nbegin data\n1\n",
+                 {"", "", "", "1", "", "", ""});
   EXPECT_FALSE(run.stopped);
   EXPECT_TRUE(run.t.drew(100, 250, 12, " Variable #  1 <x              "));
   EXPECT_TRUE(run.t.drew(100, 250, 12, " Variable #  1 <x              > already has labels defined."));
@@ -262,9 +270,10 @@ TEST(ValueLabels, TheVariableLineStaysUntilTheNextLabelLine) {
   std::vector<DrawnMessage> at_variable_line;
   for (const DrawnMessage& m : run.t.events.messages)
     if (m.x == 100 && m.y == 250) at_variable_line.push_back(m);
-  EXPECT_EQ(at_variable_line, (std::vector<DrawnMessage>{
-                                  {100, 250, 11, x_line}, {100, 250, 0, x_line}, {100, 250, 11, y_line},
-                                  {100, 250, 0, y_line}}));
+  EXPECT_EQ(
+      at_variable_line,
+      (std::vector<DrawnMessage>{
+          {100, 250, 11, x_line}, {100, 250, 0, x_line}, {100, 250, 11, y_line}, {100, 250, 0, y_line}}));
   EXPECT_EQ(run.t.session.shown_variable, 2);
 }
 
