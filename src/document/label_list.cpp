@@ -35,12 +35,6 @@ bool advance(LabelLine& label_line, int& position) {
   return true;
 }
 
-// The number shown in the notices: that of the label line, not of a begin-data line
-// that ended the list.
-int label_line_number(const LabelLine& label_line) {
-  return label_line.tables.header_line_count - (label_line.begin_data_read ? 1 : 0);
-}
-
 void draw_line_notice(Session& session, std::string_view text, int line_number) {
   draw_message(session, 100, 400, 12, std::string(text) + right_justified_min(line_number, 2) + "`");
 }
@@ -123,7 +117,8 @@ void read_label_code(LabelLine& label_line, int& position, int& code, bool& no_c
       no_code = false;
       if (value > LARGEST_CODE) {
         too_large = true;
-        draw_line_notice(label_line.session, " Label code too large on line ", label_line_number(label_line));
+        draw_line_notice(label_line.session, " Label code too large on line ",
+                         label_line.tables.header_line_count);
         return;
       }
     } else if (!no_code) {
