@@ -12,6 +12,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+[ -n "${KEEP_WORK:-}" ] && trap - EXIT && echo "work: $work"
 cd "$work" || exit 1
 failed=0
 fail() {
@@ -133,6 +134,38 @@ case $case_name in
     "$binary" < answers > .stdout 2> .stderr
     status=$?
     expect_fatal "kelvanto: cannot write /dev/full: No space left on device"
+    ;;
+  rel-many-labels)
+    # 200 variables with five labels each, given in falling order of code: the table's
+    # 1000 slots. The last label line holds a sixth label, beyond the table: it is
+    # refused with the notice and the run goes on. Every answer is n: the pauses
+    # ignore it and the question about the variables no data line reaches keeps them.
+    {
+      printf 'variables\n'
+      for row in $(seq 0 9); do
+        seq $((row * 20 + 1)) $((row * 20 + 20)) | sed 's/^/v/' | paste -s -d ' ' | sed 's/$/,/'
+      done | sed '$ s/,$//'
+      printf 'value labels\n'
+      for v in $(seq 1 199); do printf 'v%d {5 = e%d, 4 = d, 3 = c, 2 = b, 1 = a}\n' "$v" "$v"; done
+      printf 'v200 {5 = e200, 4 = d, 3 = c, 2 = b, 1 = a, 6 = f}\nbegin data\n'
+      yes 5 | head -n 100 | paste -s -d ' '
+    } > doc.txt
+    { printf 'doc.txt\nout.dat\n'; yes n | head -n 400; } > answers
+    "$binary" < answers > .stdout 2> .stderr
+    status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+    grep -qF " Too many value labels; the rest are ignored." .stdout || fail "no notice of the labels beyond the table"
+    {
+      for v in $(seq 1 200); do
+        printf '%-15s  (%d-%d)\r\n/\r\n' "v$v" $((2 * v - 1)) $((2 * v))
+        printf '%-17s\r\n' "1 a" "2 b" "3 c" "4 d" "5 e$v"
+        printf '/\r\n'
+      done
+      printf 'begin data\r\n'
+      printf '%s' "$(yes ' 5' | head -n 100 | tr -d '\n')$(yes ' 0' | head -n 100 | tr -d '\n')"
+      printf '\r\n'
+    } > expected.dat
+    cmp -s expected.dat out.dat || fail "the output differs: $(diff <(od -c expected.dat) <(od -c out.dat) | head -n 8)"
     ;;
   *)
     fail "no such case"
