@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/console_font.h"
-#include "platform/palette.h"
 
 namespace kelvanto {
 namespace {
@@ -41,30 +40,42 @@ TEST(RenderPicture, TextCellsInTheConsoleFontWithTheUnderlineCursor) {
   screen.cell(3, 2) = TextCell{'A', CONSOLE_COLOUR};
   screen.cursor_column = 4;
   screen.cursor_row = 2;
-  std::vector<std::uint32_t> rgb;
+  std::vector<std::uint8_t> picture;
   for (bool cursor : {false, true}) {
-    render_picture(screen, cursor, rgb);
+    render_picture(screen, cursor, picture);
     const auto& glyph = console_font['A'];
     for (int y = 0; y < CELL_HEIGHT; ++y)
       for (int x = 0; x < 2 * CELL_WIDTH; ++x) {
         const bool in_a = x < CELL_WIDTH && (glyph[static_cast<std::size_t>(y)] & (0x80 >> x));
         const bool in_cursor = cursor && x >= CELL_WIDTH && y >= CELL_HEIGHT - 2;
-        const std::uint32_t expected = in_a || in_cursor ? 0xAAAAAAu : 0u;
-        ASSERT_EQ(rgb[static_cast<std::size_t>((2 * CELL_HEIGHT + y) * SCREEN_WIDTH + 3 * CELL_WIDTH + x)], expected)
+        const int expected = in_a || in_cursor ? CONSOLE_COLOUR : 0;
+        ASSERT_EQ(picture[static_cast<std::size_t>((2 * CELL_HEIGHT + y) * SCREEN_WIDTH + 3 * CELL_WIDTH + x)], expected)
             << "cursor " << cursor << " at " << x << ", " << y;
       }
   }
+}
+
+TEST(ChangedArea, BoundsEveryChangedPixelAndNothingMore) {
+  std::vector<std::uint8_t> before(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
+  std::vector<std::uint8_t> after = before;
+  EXPECT_EQ(changed_area(before, after, SCREEN_HEIGHT), ChangedArea{});
+  after[static_cast<std::size_t>(320 * SCREEN_WIDTH + 407)] = 7;  // the spinner's cell
+  after[static_cast<std::size_t>(335 * SCREEN_WIDTH + 400)] = 7;
+  EXPECT_EQ(changed_area(before, after, SCREEN_HEIGHT), (ChangedArea{400, 320, 8, 16}));
+  after[static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT - 1)] = 1;
+  EXPECT_EQ(changed_area(before, after, SCREEN_HEIGHT), (ChangedArea{400, 320, 240, 160}));
+  EXPECT_EQ(changed_area(before, after, 400), (ChangedArea{400, 320, 8, 16}));  // rows below the picture
 }
 
 TEST(RenderPicture, GraphicsPixelsInThePaletteAndNoCursor) {
   ScreenState screen;
   screen.mode = GRAPHICS_MODE;
   for (int colour = 0; colour < 16; ++colour) screen.pixels[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(colour);
-  std::vector<std::uint32_t> rgb;
-  render_picture(screen, true, rgb);
-  for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(rgb[static_cast<std::size_t>(colour)], vga_palette[static_cast<std::size_t>(colour)]);
-  EXPECT_EQ(rgb[static_cast<std::size_t>(14 * SCREEN_WIDTH + 1)], 0u);  // where a text cursor at 0, 0 would be
-  EXPECT_EQ(rgb[static_cast<std::size_t>(15 * SCREEN_WIDTH + 6)], 0u);
+  std::vector<std::uint8_t> picture;
+  render_picture(screen, true, picture);
+  for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(picture[static_cast<std::size_t>(colour)], colour);
+  EXPECT_EQ(picture[static_cast<std::size_t>(14 * SCREEN_WIDTH + 1)], 0);  // where a text cursor at 0, 0 would be
+  EXPECT_EQ(picture[static_cast<std::size_t>(15 * SCREEN_WIDTH + 6)], 0);
 }
 
 }  // namespace

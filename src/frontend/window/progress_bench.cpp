@@ -1,7 +1,9 @@
 // The cost of keeping the window alive during a long pass: a census-like loop of
 // 1,000,000 steps, each scanning one data line and turning the spinner, once with the
 // window frontend listening and once with the terminal frontend writing to a pipe.
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,20 +25,21 @@ struct NoInput final : LineInput {
   std::optional<TypedLine> read_line(ConsoleEcho&) override { return std::nullopt; }
 };
 
-// One data line measured as the census does: values split at blanks, widths kept.
+// One data line measured as the census does: every value read as a number, the widest
+// of each field kept.
 int scan(const std::string& line, int* widest) {
-  int field = 0, width = 0;
-  for (char ch : line) {
-    if (ch == ' ') {
-      if (width > widest[field]) widest[field] = width;
-      if (width > 0) ++field;
-      width = 0;
-    } else {
-      ++width;
-    }
+  int field = 0;
+  const char* p = line.c_str();
+  for (;;) {
+    while (*p == ' ') ++p;
+    if (!*p) return field;
+    char* end;
+    const double value = std::strtod(p, &end);
+    const int width = static_cast<int>(end - p);
+    if (width > widest[field] && value >= 0) widest[field] = width;
+    ++field;
+    p = end;
   }
-  if (width > widest[field]) widest[field] = width;
-  return field;
 }
 
 double census_seconds(ScreenState& screen, ScreenEvents& events) {
@@ -56,7 +59,7 @@ double census_seconds(ScreenState& screen, ScreenEvents& events) {
     spin_progress(session);
   }
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  if (fields != 4 * steps) std::fprintf(stderr, "unexpected field count %ld\n", fields);
+  if (fields != 5 * steps) std::fprintf(stderr, "unexpected field count %ld\n", fields);
   return spent.count();
 }
 
@@ -73,13 +76,19 @@ int main() {
     std::fprintf(stderr, "no display for the window\n");
     return 77;
   }
-  double best_terminal = 1e9, best_window = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    best_terminal = std::min(best_terminal, census_seconds(*screen, terminal));
-    best_window = std::min(best_window, census_seconds(*screen, *window));
+  // Rounds alternate between the two so that a busy machine weighs on both alike.
+  std::vector<double> terminal_times, window_times;
+  for (int round = 0; round < 9; ++round) {
+    terminal_times.push_back(census_seconds(*screen, terminal));
+    window_times.push_back(census_seconds(*screen, *window));
   }
   pclose(pipe_out);
-  std::printf("census-like loop of %ld steps, best of 5: terminal %.1f ms, window %.1f ms, ratio %.3f\n",
-              steps, best_terminal * 1e3, best_window * 1e3, best_window / best_terminal);
+  auto median = [](std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  };
+  const double terminal_median = median(terminal_times), window_median = median(window_times);
+  std::printf("census-like loop of %ld steps, median of 9: terminal %.1f ms, window %.1f ms, ratio %.3f\n", steps,
+              terminal_median * 1e3, window_median * 1e3, window_median / terminal_median);
   return 0;
 }

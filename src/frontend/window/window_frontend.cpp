@@ -10,6 +10,7 @@
 
 #include "common/run_errors.h"
 #include "frontend/window/picture.h"
+#include "platform/palette.h"
 #include "platform/video_device.h"
 
 namespace kelvanto {
@@ -63,7 +64,9 @@ WindowFrontend::WindowFrontend(const ScreenState& screen)
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen) {
   // Ctrl+C in the terminal that started the run keeps its usual effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own surface, drawn by the program and sent to the display as it is:
+  // small updates stay small, and no graphics driver can smooth the pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
   if (!is_display_driver(SDL_GetCurrentVideoDriver())) {
     SDL_Quit();
@@ -82,11 +85,7 @@ bool WindowFrontend::create_window() {
                              SCREEN_HEIGHT * factor, SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) return false;
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH,
-                               SCREEN_HEIGHT);
-  if (!texture_) return false;
+  if (!SDL_GetWindowSurface(window_)) return false;
   SDL_StopTextInput();  // text input runs only while a line is read
   present(true);
   return true;
@@ -98,12 +97,9 @@ WindowFrontend::~WindowFrontend() {
 }
 
 void WindowFrontend::close_window() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
+  shown_surface_ = nullptr;
 }
 
 bool WindowFrontend::mirroring() const { return closed_ || (graphics_seen_ && mode_ != GRAPHICS_MODE); }
@@ -118,22 +114,61 @@ void WindowFrontend::present(bool forced) {
   const bool cursor = cursor_shown();
   if (!forced && presented_once_ && screen_.generation == presented_generation_ && cursor == presented_cursor_)
     return;
-  render_picture(screen_, cursor, rgb_);
-  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), SCREEN_WIDTH * static_cast<int>(sizeof(std::uint32_t)));
-  int client_width = 0;
-  int client_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &client_width, &client_height);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a resize replaces it
+  if (!surface) return;
+  render_picture(screen_, cursor, picture_);
   const int height = picture_height(screen_);
-  const PicturePlace place = place_picture(client_width, client_height, height);
-  const SDL_Rect source{0, 0, SCREEN_WIDTH, height};
-  const SDL_Rect target{place.x, place.y, place.width, place.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, &source, &target);
-  SDL_RenderPresent(renderer_);
+  const PicturePlace place = place_picture(surface->w, surface->h, height);
+  const bool whole = forced || !presented_once_ || surface != shown_surface_ || height != shown_height_;
+  ChangedArea area{0, 0, SCREEN_WIDTH, height};
+  if (!whole) area = changed_area(shown_, picture_, height);
   presented_generation_ = screen_.generation;
   presented_cursor_ = cursor;
   presented_once_ = true;
+  if (area.width == 0) return;
+
+  Uint32 colours[16];
+  for (std::size_t i = 0; i < 16; ++i)
+    colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(vga_palette[i] >> 16),
+                            static_cast<Uint8>(vga_palette[i] >> 8), static_cast<Uint8>(vga_palette[i]));
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (whole) SDL_FillRect(surface, nullptr, colours[0]);
+  const int f = place.factor;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const std::uint8_t* source = &picture_[static_cast<std::size_t>(y * SCREEN_WIDTH)];
+    for (int repeat = 0; repeat < f; ++repeat) {
+      const int target_y = place.y + y * f + repeat;
+      if (target_y < 0 || target_y >= surface->h) continue;
+      auto* target_row = static_cast<std::uint8_t*>(surface->pixels) + target_y * surface->pitch;
+      for (int x = area.x; x < area.x + area.width; ++x) {
+        const Uint32 colour = colours[source[x]];
+        for (int k = 0; k < f; ++k) {
+          const int target_x = place.x + x * f + k;
+          if (target_x < 0 || target_x >= surface->w) continue;
+          std::uint8_t* pixel = target_row + target_x * surface->format->BytesPerPixel;
+          switch (surface->format->BytesPerPixel) {
+            case 4: std::memcpy(pixel, &colour, 4); break;
+            case 2: {
+              const auto narrow = static_cast<Uint16>(colour);
+              std::memcpy(pixel, &narrow, 2);
+              break;
+            }
+            default: std::memcpy(pixel, &colour, surface->format->BytesPerPixel); break;  // little-endian
+          }
+        }
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect changed{place.x + area.x * f, place.y + area.y * f, area.width * f, area.height * f};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
+  shown_.swap(picture_);
+  shown_surface_ = surface;
+  shown_height_ = height;
 }
 
 bool WindowFrontend::handle_window_event(const void* event_pointer, bool& repaint) {

@@ -11,8 +11,7 @@
 #include "platform/screen_state.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace kelvanto {
 
@@ -58,9 +57,12 @@ class WindowFrontend final : public LineInput, public ScreenEvents {
 
   const ScreenState& screen_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  std::vector<std::uint32_t> rgb_;
+  // What the window shows, as palette indexes, and the surface it was drawn on: only
+  // the part that changed is drawn again, so that the spinner costs little.
+  std::vector<std::uint8_t> shown_;
+  std::vector<std::uint8_t> picture_;
+  SDL_Surface* shown_surface_ = nullptr;
+  int shown_height_ = 0;
   std::uint64_t presented_generation_ = 0;
   bool presented_cursor_ = false;
   bool presented_once_ = false;
