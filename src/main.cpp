@@ -1,9 +1,10 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "common/run_errors.h"
 #include "common/tables.h"

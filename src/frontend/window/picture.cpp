@@ -26,7 +26,8 @@ void render_picture(const ScreenState& screen, bool cursor_shown, std::vector<st
       for (int y = 0; y < CELL_HEIGHT; ++y) {
         std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
         if (cursor_here && y >= CELL_HEIGHT - 2) bits = 0xFF;
-        std::uint8_t* line = &picture[static_cast<std::size_t>((row * CELL_HEIGHT + y) * SCREEN_WIDTH + column * CELL_WIDTH)];
+        std::uint8_t* line =
+            &picture[static_cast<std::size_t>((row * CELL_HEIGHT + y) * SCREEN_WIDTH + column * CELL_WIDTH)];
         for (int x = 0; x < CELL_WIDTH; ++x) line[x] = (bits & (0x80 >> x)) ? ink : std::uint8_t{0};
       }
     }
@@ -37,20 +38,24 @@ PicturePlace place_picture(int client_width, int client_height, int height) {
   const int factor = std::max(1, std::min(client_width / SCREEN_WIDTH, client_height / SCREEN_HEIGHT));
   const int shown_width = SCREEN_WIDTH * factor;
   const int shown_height = height * factor;
-  return {factor, (client_width - shown_width) / 2, (client_height - shown_height) / 2, shown_width, shown_height};
+  return {factor, (client_width - shown_width) / 2, (client_height - shown_height) / 2, shown_width,
+          shown_height};
 }
 
-ChangedArea changed_area(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, int height) {
+ChangedArea changed_area(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                         int height) {
   int left = SCREEN_WIDTH, right = -1, top = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
     const auto row = static_cast<std::ptrdiff_t>(y * SCREEN_WIDTH);
-    const auto first = std::mismatch(before.begin() + row, before.begin() + row + SCREEN_WIDTH, after.begin() + row);
+    const auto first =
+        std::mismatch(before.begin() + row, before.begin() + row + SCREEN_WIDTH, after.begin() + row);
     if (first.first == before.begin() + row + SCREEN_WIDTH) continue;
     if (top < 0) top = y;
     bottom = y;
     left = std::min(left, static_cast<int>(first.first - (before.begin() + row)));
     int last = SCREEN_WIDTH - 1;
-    while (before[static_cast<std::size_t>(row + last)] == after[static_cast<std::size_t>(row + last)]) --last;
+    while (before[static_cast<std::size_t>(row + last)] == after[static_cast<std::size_t>(row + last)])
+      --last;
     right = std::max(right, last);
   }
   if (top < 0) return {};

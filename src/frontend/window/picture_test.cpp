@@ -49,7 +49,9 @@ TEST(RenderPicture, TextCellsInTheConsoleFontWithTheUnderlineCursor) {
         const bool in_a = x < CELL_WIDTH && (glyph[static_cast<std::size_t>(y)] & (0x80 >> x));
         const bool in_cursor = cursor && x >= CELL_WIDTH && y >= CELL_HEIGHT - 2;
         const int expected = in_a || in_cursor ? CONSOLE_COLOUR : 0;
-        ASSERT_EQ(picture[static_cast<std::size_t>((2 * CELL_HEIGHT + y) * SCREEN_WIDTH + 3 * CELL_WIDTH + x)], expected)
+        ASSERT_EQ(
+            picture[static_cast<std::size_t>((2 * CELL_HEIGHT + y) * SCREEN_WIDTH + 3 * CELL_WIDTH + x)],
+            expected)
             << "cursor " << cursor << " at " << x << ", " << y;
       }
   }
@@ -70,11 +72,13 @@ TEST(ChangedArea, BoundsEveryChangedPixelAndNothingMore) {
 TEST(RenderPicture, GraphicsPixelsInThePaletteAndNoCursor) {
   ScreenState screen;
   screen.mode = GRAPHICS_MODE;
-  for (int colour = 0; colour < 16; ++colour) screen.pixels[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(colour);
+  for (int colour = 0; colour < 16; ++colour)
+    screen.pixels[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(colour);
   std::vector<std::uint8_t> picture;
   render_picture(screen, true, picture);
   for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(picture[static_cast<std::size_t>(colour)], colour);
-  EXPECT_EQ(picture[static_cast<std::size_t>(14 * SCREEN_WIDTH + 1)], 0);  // where a text cursor at 0, 0 would be
+  EXPECT_EQ(picture[static_cast<std::size_t>(14 * SCREEN_WIDTH + 1)],
+            0);  // where a text cursor at 0, 0 would be
   EXPECT_EQ(picture[static_cast<std::size_t>(15 * SCREEN_WIDTH + 6)], 0);
 }
 

@@ -3,10 +3,10 @@
 // window frontend listening and once with the terminal frontend writing to a pipe.
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "driver/spinner.h"
 #include "frontend/terminal/terminal_frontend.h"
@@ -88,7 +88,7 @@ int main() {
     return times[times.size() / 2];
   };
   const double terminal_median = median(terminal_times), window_median = median(window_times);
-  std::printf("census-like loop of %ld steps, median of 9: terminal %.1f ms, window %.1f ms, ratio %.3f\n", steps,
-              terminal_median * 1e3, window_median * 1e3, window_median / terminal_median);
+  std::printf("census-like loop of %ld steps, median of 9: terminal %.1f ms, window %.1f ms, ratio %.3f\n",
+              steps, terminal_median * 1e3, window_median * 1e3, window_median / terminal_median);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -62,6 +63,13 @@ WindowFrontend::WindowFrontend(const ScreenState& screen)
     : screen_(screen), mirror_(stdout, isatty(STDOUT_FILENO) == 1, true) {}
 
 std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen) {
+  // Without a desktop session there is nothing to open, and probing for one would make
+  // the display libraries complain on standard error.
+  const bool x_display = std::getenv("DISPLAY") != nullptr;
+  const bool wayland_display = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!x_display && !wayland_display) return nullptr;
+  // Only the display that is named is tried.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_display ? (x_display ? "wayland,x11" : "wayland") : "x11");
   // Ctrl+C in the terminal that started the run keeps its usual effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, drawn by the program and sent to the display as it is:
@@ -81,8 +89,8 @@ bool WindowFrontend::create_window() {
   SDL_Rect desktop{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
   const int factor = initial_factor(desktop.w, desktop.h);
-  window_ = SDL_CreateWindow("Kelvanto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SCREEN_WIDTH * factor,
-                             SCREEN_HEIGHT * factor, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Kelvanto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor, SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
   if (!SDL_GetWindowSurface(window_)) return false;
@@ -112,7 +120,8 @@ bool WindowFrontend::cursor_shown() const {
 void WindowFrontend::present(bool forced) {
   if (!window_) return;
   const bool cursor = cursor_shown();
-  if (!forced && presented_once_ && screen_.generation == presented_generation_ && cursor == presented_cursor_)
+  if (!forced && presented_once_ && screen_.generation == presented_generation_ &&
+      cursor == presented_cursor_)
     return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a resize replaces it
   if (!surface) return;
@@ -147,13 +156,17 @@ void WindowFrontend::present(bool forced) {
           if (target_x < 0 || target_x >= surface->w) continue;
           std::uint8_t* pixel = target_row + target_x * surface->format->BytesPerPixel;
           switch (surface->format->BytesPerPixel) {
-            case 4: std::memcpy(pixel, &colour, 4); break;
+            case 4:
+              std::memcpy(pixel, &colour, 4);
+              break;
             case 2: {
               const auto narrow = static_cast<Uint16>(colour);
               std::memcpy(pixel, &narrow, 2);
               break;
             }
-            default: std::memcpy(pixel, &colour, surface->format->BytesPerPixel); break;  // little-endian
+            default:
+              std::memcpy(pixel, &colour, surface->format->BytesPerPixel);
+              break;  // little-endian
           }
         }
       }
@@ -205,7 +218,8 @@ std::optional<TypedLine> WindowFrontend::read_line(ConsoleEcho& echo) {
     // Wake for the cursor's next blink.
     const auto since_epoch = Clock::now() - blink_epoch_;
     const auto to_blink = blink_half_period - since_epoch % blink_half_period;
-    const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(to_blink).count()) + 1;
+    const int timeout =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(to_blink).count()) + 1;
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, timeout)) continue;
     bool repaint = false;

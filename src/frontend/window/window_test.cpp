@@ -16,10 +16,14 @@
 #include <sstream>
 #include <thread>
 
+#include "common/console_io.h"
 #include "common/run_errors.h"
+#include "frontend/window/window_frontend.h"
 #include "platform/console_font.h"
 #include "platform/palette.h"
 #include "platform/test_platform.h"
+#include "screen/display.h"
+#include "screen/message.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers use as names.
 #include <X11/Xlib.h>
@@ -59,7 +63,8 @@ struct SnapshotInput final : LineInput {
   std::vector<std::string> answers;
   std::vector<ScreenState> shown_at_read;
   int close_at_read = -1;
-  SnapshotInput(const ScreenState& state, std::vector<std::string> lines) : screen(state), answers(std::move(lines)) {}
+  SnapshotInput(const ScreenState& state, std::vector<std::string> lines)
+      : screen(state), answers(std::move(lines)) {}
   std::optional<TypedLine> read_line(ConsoleEcho&) override {
     const std::size_t read = shown_at_read.size();
     if (read >= 60) return std::nullopt;
@@ -140,7 +145,12 @@ struct Program {
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (chdir(folder.c_str()) != 0) _exit(127);
-      setenv("DISPLAY", display.c_str(), 1);
+      unsetenv("WAYLAND_DISPLAY");
+      if (display.empty()) {
+        unsetenv("DISPLAY");
+      } else {
+        setenv("DISPLAY", display.c_str(), 1);
+      }
       execl(KELVANTO_BINARY, KELVANTO_BINARY, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -149,7 +159,8 @@ struct Program {
   void drain() {
     char buffer[512];
     ssize_t got;
-    while ((got = read(terminal, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
+    while ((got = read(terminal, buffer, sizeof buffer)) > 0)
+      output.append(buffer, static_cast<std::size_t>(got));
   }
   // The exit status, or -1 when it is still running after the timeout.
   int wait_for_exit(std::chrono::milliseconds timeout) {
@@ -217,8 +228,10 @@ std::uint32_t expected_colour(const ScreenState& screen, int x, int y, bool& may
   if (screen.mode == GRAPHICS_MODE) return vga_palette[screen.pixel(x, y)];
   const int column = x / CELL_WIDTH, row = y / CELL_HEIGHT;
   const TextCell& cell = screen.cell(column, row);
-  const auto bits = console_font[static_cast<unsigned char>(cell.ch)][static_cast<std::size_t>(y % CELL_HEIGHT)];
-  may_be_cursor = column == screen.cursor_column && row == screen.cursor_row && y % CELL_HEIGHT >= CELL_HEIGHT - 2;
+  const auto bits =
+      console_font[static_cast<unsigned char>(cell.ch)][static_cast<std::size_t>(y % CELL_HEIGHT)];
+  may_be_cursor =
+      column == screen.cursor_column && row == screen.cursor_row && y % CELL_HEIGHT >= CELL_HEIGHT - 2;
   return (bits & (0x80 >> (x % CELL_WIDTH))) ? vga_palette[cell.colour] : 0;
 }
 
@@ -292,8 +305,8 @@ Comparison await_screen(Display* x, Window window, const ScreenState& screen, in
 }
 
 Window find_window(const std::string& display) {
-  const std::string id =
-      command_output("DISPLAY=" + display + " timeout 10 xdotool search --sync --onlyvisible --name '^Kelvanto$'");
+  const std::string id = command_output(
+      "DISPLAY=" + display + " timeout 10 xdotool search --sync --onlyvisible --name '^Kelvanto$'");
   return static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10));
 }
 
@@ -336,7 +349,8 @@ class WindowRun : public testing::Test {
 std::string keys_for(const std::string& answer) {
   std::string keys;
   if (answer.size() > 1) {
-    keys += "type --delay 15 '" + answer.substr(0, answer.size() - 1) + "z' && xdotool key BackSpace && xdotool ";
+    keys +=
+        "type --delay 15 '" + answer.substr(0, answer.size() - 1) + "z' && xdotool key BackSpace && xdotool ";
     keys += "type '" + answer.substr(answer.size() - 1) + "' && xdotool ";
   } else if (!answer.empty()) {
     keys += "type '" + answer + "' && xdotool ";
@@ -404,8 +418,8 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
   ASSERT_NE(window, 0u) << "no window titled Kelvanto; the program wrote: " << program.output;
   for (int read = 0; read <= close_at; ++read) {
     Capture shot;
-    const Comparison seen =
-        await_screen(display.x, window, reference.input.shown_at_read[static_cast<std::size_t>(read)], 1, program, shot);
+    const Comparison seen = await_screen(
+        display.x, window, reference.input.shown_at_read[static_cast<std::size_t>(read)], 1, program, shot);
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(seen.mismatches, 0) << "at read " << read << ": " << seen.first;
     if (read < close_at) type_line(display.name, window, keys_for(answers[static_cast<std::size_t>(read)]));
@@ -415,6 +429,45 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
   EXPECT_NE(program.output.find("kelvanto: window closed"), std::string::npos) << program.output;
   ASSERT_TRUE(fs::exists(folder / "survey.dat"));
   EXPECT_EQ(file_text(folder / "survey.dat"), reference.files.files["survey.dat"]);
+}
+
+TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {
+  Program program(folder, "");
+  const std::string typed = "survey.txt\nsurvey.dat\n\n";
+  ASSERT_EQ(write(program.terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
+  EXPECT_NE(program.output.find("Enter name of data file:"), std::string::npos) << program.output;
+  EXPECT_NE(program.output.find("Processing is complete. Press enter to end."), std::string::npos)
+      << program.output;
+  EXPECT_EQ(program.output.find("kelvanto:"), std::string::npos) << program.output;
+  EXPECT_EQ(program.output.find("SDL"), std::string::npos) << program.output;
+  EXPECT_EQ(program.output.find("error"), std::string::npos) << program.output;
+}
+
+// In-process: the window frontend listens to a session of its own.
+TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
+  VirtualDisplay display(1024, 768);
+  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+  setenv("DISPLAY", display.name.c_str(), 1);
+  auto screen = std::make_unique<ScreenState>();
+  auto window = WindowFrontend::open(*screen);
+  unsetenv("DISPLAY");
+  ASSERT_NE(window, nullptr);
+  EmulatedVideo video(*screen, *window);
+  EmulatedConsole console(*screen, *window, *window);
+  MemoryFiles files;
+  Session session(video, console, files, *window);
+
+  testing::internal::CaptureStdout();
+  set_video_mode(session, TEXT_MODE);
+  write_line(session, " Shown in the window alone");
+  set_video_mode(session, GRAPHICS_MODE);
+  draw_message(session, 100, 415, 13, " Press enter. Screen will clear.`");
+  write_open(session, " hint on the graphics screen");
+  set_video_mode(session, TEXT_MODE);
+  write_line(session, " Stop - Program terminated.");
+  window->finish();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stop - Program terminated.\n");
 }
 
 }  // namespace
