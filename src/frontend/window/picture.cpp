@@ -42,20 +42,18 @@ PicturePlace place_picture(int client_width, int client_height, int height) {
           shown_height};
 }
 
-ChangedArea changed_area(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
-                         int height) {
+ChangedArea changed_area(const std::uint8_t* before, const std::uint8_t* after, int height) {
   int left = SCREEN_WIDTH, right = -1, top = -1, bottom = -1;
   for (int y = 0; y < height; ++y) {
-    const auto row = static_cast<std::ptrdiff_t>(y * SCREEN_WIDTH);
-    const auto first =
-        std::mismatch(before.begin() + row, before.begin() + row + SCREEN_WIDTH, after.begin() + row);
-    if (first.first == before.begin() + row + SCREEN_WIDTH) continue;
+    const std::uint8_t* was = before + y * SCREEN_WIDTH;
+    const std::uint8_t* is = after + y * SCREEN_WIDTH;
+    const int first = static_cast<int>(std::mismatch(was, was + SCREEN_WIDTH, is).first - was);
+    if (first == SCREEN_WIDTH) continue;
     if (top < 0) top = y;
     bottom = y;
-    left = std::min(left, static_cast<int>(first.first - (before.begin() + row)));
     int last = SCREEN_WIDTH - 1;
-    while (before[static_cast<std::size_t>(row + last)] == after[static_cast<std::size_t>(row + last)])
-      --last;
+    while (was[last] == is[last]) --last;
+    left = std::min(left, first);
     right = std::max(right, last);
   }
   if (top < 0) return {};

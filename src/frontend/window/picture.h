@@ -22,8 +22,7 @@ struct ChangedArea {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const ChangedArea&) const = default;
 };
-ChangedArea changed_area(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
-                         int height);
+ChangedArea changed_area(const std::uint8_t* before, const std::uint8_t* after, int height);
 
 // Where the picture lands in a client area: scaled by the largest whole factor at which
 // the 640 x 480 screen fits (at least 1), the same in both modes, and centred; the rest

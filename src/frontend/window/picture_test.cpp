@@ -60,13 +60,14 @@ TEST(RenderPicture, TextCellsInTheConsoleFontWithTheUnderlineCursor) {
 TEST(ChangedArea, BoundsEveryChangedPixelAndNothingMore) {
   std::vector<std::uint8_t> before(SCREEN_WIDTH * SCREEN_HEIGHT, 0);
   std::vector<std::uint8_t> after = before;
-  EXPECT_EQ(changed_area(before, after, SCREEN_HEIGHT), ChangedArea{});
+  EXPECT_EQ(changed_area(before.data(), after.data(), SCREEN_HEIGHT), ChangedArea{});
   after[static_cast<std::size_t>(320 * SCREEN_WIDTH + 407)] = 7;  // the spinner's cell
   after[static_cast<std::size_t>(335 * SCREEN_WIDTH + 400)] = 7;
-  EXPECT_EQ(changed_area(before, after, SCREEN_HEIGHT), (ChangedArea{400, 320, 8, 16}));
+  EXPECT_EQ(changed_area(before.data(), after.data(), SCREEN_HEIGHT), (ChangedArea{400, 320, 8, 16}));
   after[static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT - 1)] = 1;
-  EXPECT_EQ(changed_area(before, after, SCREEN_HEIGHT), (ChangedArea{400, 320, 240, 160}));
-  EXPECT_EQ(changed_area(before, after, 400), (ChangedArea{400, 320, 8, 16}));  // rows below the picture
+  EXPECT_EQ(changed_area(before.data(), after.data(), SCREEN_HEIGHT), (ChangedArea{400, 320, 240, 160}));
+  EXPECT_EQ(changed_area(before.data(), after.data(), 400),
+            (ChangedArea{400, 320, 8, 16}));  // rows below the picture
 }
 
 TEST(RenderPicture, GraphicsPixelsInThePaletteAndNoCursor) {

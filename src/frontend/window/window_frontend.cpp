@@ -69,17 +69,18 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen) 
   const bool wayland_display = std::getenv("WAYLAND_DISPLAY") != nullptr;
   if (!x_display && !wayland_display) return nullptr;
   // Only the display that is named is tried.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland_display ? (x_display ? "wayland,x11" : "wayland") : "x11");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x_display ? (wayland_display ? "x11,wayland" : "x11") : "wayland");
   // Ctrl+C in the terminal that started the run keeps its usual effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window's own surface, drawn by the program and sent to the display as it is:
-  // small updates stay small, and no graphics driver can smooth the pixels.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
-  if (!is_display_driver(SDL_GetCurrentVideoDriver())) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!is_display_driver(driver)) {
     SDL_Quit();
     return nullptr;
   }
+  // The program draws the window's own surface. On X it goes to the server as it is, so
+  // that the spinner's small updates stay small; Wayland has only the accelerated path.
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(screen));
   if (!frontend->create_window()) return nullptr;  // the destructor quits SDL
   return frontend;
@@ -125,12 +126,17 @@ void WindowFrontend::present(bool forced) {
     return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a resize replaces it
   if (!surface) return;
-  render_picture(screen_, cursor, picture_);
+  // The graphics framebuffer holds palette indexes already; the text cells are drawn.
+  const std::uint8_t* picture = screen_.pixels.data();
+  if (screen_.mode != GRAPHICS_MODE) {
+    render_picture(screen_, cursor, picture_);
+    picture = picture_.data();
+  }
   const int height = picture_height(screen_);
   const PicturePlace place = place_picture(surface->w, surface->h, height);
   const bool whole = forced || !presented_once_ || surface != shown_surface_ || height != shown_height_;
   ChangedArea area{0, 0, SCREEN_WIDTH, height};
-  if (!whole) area = changed_area(shown_, picture_, height);
+  if (!whole) area = changed_area(shown_.data(), picture, height);
   presented_generation_ = screen_.generation;
   presented_cursor_ = cursor;
   presented_once_ = true;
@@ -144,7 +150,7 @@ void WindowFrontend::present(bool forced) {
   if (whole) SDL_FillRect(surface, nullptr, colours[0]);
   const int f = place.factor;
   for (int y = area.y; y < area.y + area.height; ++y) {
-    const std::uint8_t* source = &picture_[static_cast<std::size_t>(y * SCREEN_WIDTH)];
+    const std::uint8_t* source = picture + y * SCREEN_WIDTH;
     for (int repeat = 0; repeat < f; ++repeat) {
       const int target_y = place.y + y * f + repeat;
       if (target_y < 0 || target_y >= surface->h) continue;
@@ -179,7 +185,9 @@ void WindowFrontend::present(bool forced) {
     const SDL_Rect changed{place.x + area.x * f, place.y + area.y * f, area.width * f, area.height * f};
     SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
   }
-  shown_.swap(picture_);
+  shown_.resize(static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT));
+  std::copy(picture + area.y * SCREEN_WIDTH, picture + (area.y + area.height) * SCREEN_WIDTH,
+            shown_.begin() + area.y * SCREEN_WIDTH);
   shown_surface_ = surface;
   shown_height_ = height;
 }

@@ -18,6 +18,7 @@
 
 #include "common/console_io.h"
 #include "common/run_errors.h"
+#include "driver/spinner.h"
 #include "frontend/window/window_frontend.h"
 #include "platform/console_font.h"
 #include "platform/palette.h"
@@ -468,6 +469,41 @@ TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
   write_line(session, " Stop - Program terminated.");
   window->finish();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stop - Program terminated.\n");
+}
+
+// In-process: closing the window during a long pass ends it at the spinner's next
+// service, so the run ends as a fatal error there too.
+TEST_F(WindowRun, ClosingTheWindowDuringALongPassEndsItAsAFatalError) {
+  VirtualDisplay display(1024, 768);
+  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+  setenv("DISPLAY", display.name.c_str(), 1);
+  auto screen = std::make_unique<ScreenState>();
+  auto window = WindowFrontend::open(*screen);
+  unsetenv("DISPLAY");
+  ASSERT_NE(window, nullptr);
+  EmulatedVideo video(*screen, *window);
+  EmulatedConsole console(*screen, *window, *window);
+  MemoryFiles files;
+  Session session(video, console, files, *window);
+  set_video_mode(session, GRAPHICS_MODE);
+  const Window id = find_window(display.name);
+  ASSERT_NE(id, 0u);
+
+  long steps = 0;
+  std::string error;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  try {
+    for (; std::chrono::steady_clock::now() < until; ++steps) {
+      if (steps == 100000) request_close(display.x, id);
+      spin_progress(session);
+    }
+  } catch (const FatalError& fatal) {
+    error = fatal.what();
+  }
+  EXPECT_EQ(error, "window closed");
+  EXPECT_GT(steps, 100000);
+  // The console reads no further line from a closed window.
+  EXPECT_THROW(console.read_line(), FatalError);
 }
 
 }  // namespace
