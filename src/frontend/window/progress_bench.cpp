@@ -78,7 +78,7 @@ int main() {
   }
   // Rounds alternate between the two so that a busy machine weighs on both alike.
   std::vector<double> terminal_times, window_times;
-  for (int round = 0; round < 9; ++round) {
+  for (int round = 0; round < 21; ++round) {
     terminal_times.push_back(census_seconds(*screen, terminal));
     window_times.push_back(census_seconds(*screen, *window));
   }
@@ -88,7 +88,12 @@ int main() {
     return times[times.size() / 2];
   };
   const double terminal_median = median(terminal_times), window_median = median(window_times);
-  std::printf("census-like loop of %ld steps, median of 9: terminal %.1f ms, window %.1f ms, ratio %.3f\n",
-              steps, terminal_median * 1e3, window_median * 1e3, window_median / terminal_median);
+  const double terminal_best = *std::min_element(terminal_times.begin(), terminal_times.end());
+  const double window_best = *std::min_element(window_times.begin(), window_times.end());
+  std::printf(
+      "census-like loop of %ld steps, 21 rounds: median terminal %.1f ms, window %.1f ms, ratio %.3f; "
+      "best %.1f ms, %.1f ms, ratio %.3f\n",
+      steps, terminal_median * 1e3, window_median * 1e3, window_median / terminal_median, terminal_best * 1e3,
+      window_best * 1e3, window_best / terminal_best);
   return 0;
 }
