@@ -48,10 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read_document_line(t->session, line, t->tables.header_line_count)) return 0;
   const char* brace = std::find(line.text, line.text + LINE_LENGTH, '{');
   if (brace == line.text + LINE_LENGTH) return 0;
-  std::vector<std::string> lines_read{std::string(line.view())};
-
-  // Every line the parser reads comes through the line reader; the document here
-  // records them by reading the same lines again afterwards.
   LabelLine label_line{t->session, t->tables, line};
   int position = static_cast<int>(brace - line.text) + 1;
   bool stored = false;
@@ -62,16 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stopped = true;  // the document ended where the list was to go on
   }
 
+  // The document's lines, read once more on their own: the first consumed of them are
+  // the lines the parse went through.
   const int consumed = t->tables.header_line_count;
+  std::vector<std::string> lines_read;
   {
     MemoryFiles files;
     files.files["d"] = t->files.files["doc.txt"];
     auto document = files.open_document("d");
     char text[LINE_LENGTH];
-    lines_read.clear();
     while (document->read_line(text)) lines_read.emplace_back(text, LINE_LENGTH);
   }
-  if (consumed < 1 || consumed > static_cast<int>(lines_read.size())) fail("lines were counted that do not exist");
+  if (consumed < 1 || consumed > static_cast<int>(lines_read.size()))
+    fail("lines were counted that do not exist");
   if (!stopped) {
     // The next line the document gives is the one after the last line counted.
     char next[LINE_LENGTH];
@@ -90,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tables.label_count[OTHER] != in_use) fail("another variable's labels changed");
   if (tables.label_total != in_use + tables.label_count[V]) fail("slots in use and the labels disagree");
   if (tables.label_count[V] < 0) fail("a negative label count");
-  if (tables.label_count[V] > 0 && tables.label_first[V] != in_use + 1) fail("the labels do not start after those in use");
+  if (tables.label_count[V] > 0 && tables.label_first[V] != in_use + 1)
+    fail("the labels do not start after those in use");
   if (stored && tables.label_count[V] == 0) fail("a label stored but not counted");
   for (int slot = in_use + 1; slot <= tables.label_total; ++slot) {
     if (tables.label_codes[slot] < 0) fail("a negative label code");
