@@ -17,7 +17,11 @@ add_custom_target(kelvanto_manpage ALL DEPENDS ${KELVANTO_MANPAGE_GZ})
 install(FILES ${KELVANTO_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY docs/images/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/images FILES_MATCHING PATTERN "*.png")
+# The guide's screenshots, once scripts/take_screenshots.sh has made them.
+file(GLOB KELVANTO_GUIDE_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/images/*.png)
+if(KELVANTO_GUIDE_IMAGES)
+  install(FILES ${KELVANTO_GUIDE_IMAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/images)
+endif()
 install(FILES
   examples/survey.txt
   examples/survey.answers
