@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "common/limits.h"
@@ -9,6 +11,10 @@ namespace kelvanto {
 
 // A header line as the line reader delivers it.
 struct document_line {
+  // Before the first line is read the line holds blanks, so an empty document shows a
+  // blank first word.
+  document_line() { std::fill(std::begin(text), std::end(text), ' '); }
+
   char text[LINE_LENGTH];  // columns 1 to 200, blank-padded
   int end = 0;             // one past the last non-blank column; 0 for a blank line
   bool ends_with_comma = false;

@@ -1,9 +1,61 @@
 #include "document/variable_list.h"
 
+#include "document/header_dialog.h"
+#include "document/name_panel.h"
+#include "document/rename_dialog.h"
+#include "driver/pause_and_stop.h"
+#include "screen/message.h"
+
 namespace kelvanto {
 namespace {
 
 bool is_separator(char ch) { return ch == ' ' || ch == ',' || ch == '\t'; }
+
+bool is_header_keyword(const Name& word) {
+  return equals_any_padded(word.view(), NAME_LENGTH, {"variables", "Variables", "VARIABLES"});
+}
+
+bool is_stored(const RunTables& tables, const Name& word) {
+  for (int v = 1; v <= tables.variable_count; ++v)
+    if (tables.variable_names[v] == word) return true;
+  return false;
+}
+
+// A repeated name is renamed until it repeats none; then it is stored and listed.
+void store_name(Session& session, RunTables& tables, Name word) {
+  while (is_stored(tables, word)) word = ask_new_name(session, word);
+  ++tables.variable_count;
+  tables.variable_names[tables.variable_count] = word;
+  show_in_name_panel(session, tables, tables.variable_count);
+}
+
+// Names beyond the table's capacity are passed over without a word.
+void store_names_of_line(Session& session, RunTables& tables, const document_line& line) {
+  int position = 1;
+  for (;;) {
+    Name word;
+    bool no_word = false;
+    next_word(word, line.text, line.end, position, no_word);
+    if (no_word) return;
+    if (tables.variable_count < MAX_VARIABLES) store_name(session, tables, word);
+    if (position >= line.end) return;
+  }
+}
+
+// Reads lines until one begins with the header keyword or the user takes a line as the
+// first name line. At the end of the document the line stays as it was, so the same
+// word comes up again. Returns true when line is to be read as the first name line.
+bool find_header_line(Session& session, RunTables& tables, document_line& line) {
+  for (;;) {
+    (void)read_document_line(session, line, tables.header_line_count);
+    Name word;
+    int position = 1;
+    bool no_word = false;
+    next_word(word, line.text, line.end, position, no_word);
+    if (is_header_keyword(word)) return false;
+    if (header_dialog_takes_line(session, word)) return true;
+  }
+}
 
 }  // namespace
 
@@ -32,7 +84,26 @@ void next_word(Name& word, const char* text, int limit, int& position, bool& no_
   }
 }
 
-// Not built yet: the variable list reader comes with the document header work.
-void read_variable_list(Session&, RunTables&) {}
+void read_variable_list(Session& session, RunTables& tables) {
+  tables.variable_names.fill(Name(std::string(NAME_LENGTH, '-')));
+  tables.variable_count = 0;
+  tables.header_line_count = 0;
+
+  document_line line;
+  bool line_in_hand = find_header_line(session, tables, line);
+  draw_message(session, 50, 60, 15, " Processing list of variable names.`");
+  // A name line that ends with a comma continues the list on the next line.
+  for (;;) {
+    if (!line_in_hand && read_document_line(session, line, tables.header_line_count)) break;
+    line_in_hand = false;
+    store_names_of_line(session, tables, line);
+    if (!line.ends_with_comma) break;
+  }
+  // The later stages need at least one variable.
+  if (tables.variable_count == 0) {
+    draw_message(session, 100, 385, 12, " No variable names found.`");
+    pause_and_stop(session);
+  }
+}
 
 }  // namespace kelvanto

@@ -1,0 +1,171 @@
+#include "document/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/test_platform.h"
+#include "screen/font.h"
+#include "screen/message.h"
+
+namespace kelvanto {
+namespace {
+
+struct EndCase {
+  std::string text;
+  int length;
+  int end;
+  bool ends_with_comma;
+};
+
+TEST(FindLastNonBlank, OnlyTheBlankCountsAsBlank) {
+  const std::string column_200 = std::string(199, ' ') + "x";
+  for (const EndCase& c : std::vector<EndCase>{
+           {std::string(200, ' '), 200, 0, false},
+           {"id, sex,   ", 11, 9, true},
+           {"a b\t", 4, 5, false},
+           {",", 1, 2, true},
+           {"a, b", 4, 5, false},
+           {column_200, 200, 201, false},
+           {std::string(15, ' '), 15, 0, false},
+           {"  x", 3, 4, false},
+       }) {
+    int end = -1;
+    bool comma = !c.ends_with_comma;
+    find_last_non_blank(c.text, end, comma);
+    EXPECT_EQ(end, c.end) << '"' << c.text << '"';
+    EXPECT_EQ(comma, c.ends_with_comma) << '"' << c.text << '"';
+  }
+}
+
+struct NoticeTest : ::testing::Test {
+  TestPlatform t;
+  document_line line;
+  int counter = 0;
+
+  void open(const std::string& contents) {
+    init_graphics(t.session);
+    t.open_document("doc.txt", contents);
+  }
+  // The messages drawn from index first on.
+  std::vector<DrawnMessage> drawn_since(std::size_t first) const {
+    return {t.events.messages.begin() + static_cast<std::ptrdiff_t>(first), t.events.messages.end()};
+  }
+};
+
+TEST_F(NoticeTest, FirstNoticeDrawsWithoutErasingAndTheNextErasesIt) {
+  open("abc\n  x,  \n");
+  t.answer({"typed", ""});
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  const std::string prompt = " Press enter to continue . . . ";
+  EXPECT_EQ(
+      t.events.messages,
+      (std::vector<DrawnMessage>{
+          {100, 440, 12, prompt}, {100, 440, 0, prompt}, {50, 75, 15, " Line #  1:"}, {50, 90, 14, "abc "}}));
+  EXPECT_EQ(counter, 1);
+  EXPECT_EQ(line.end, 4);
+  EXPECT_FALSE(line.ends_with_comma);
+  EXPECT_EQ(line.view(), "abc" + std::string(197, ' '));
+  // The Enter was read at column 2, row 4: the typed text echoes in that cell; the
+  // cursor is left at column 5, row 5.
+  EXPECT_GT(t.lit_pixels(2 * 8, 4 * 16, 3 * 8 - 1, 5 * 16 - 1), 0);
+  EXPECT_EQ(t.screen.cursor_column, 5);
+  EXPECT_EQ(t.screen.cursor_row, 5);
+
+  const std::size_t before = t.events.messages.size();
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(drawn_since(before), (std::vector<DrawnMessage>{{100, 440, 12, prompt},
+                                                            {100, 440, 0, prompt},
+                                                            {50, 75, 0, " Line #  1:"},
+                                                            {50, 75, 15, " Line #  2:"},
+                                                            {50, 90, 0, "abc "},
+                                                            {50, 90, 14, "  x, "}}));
+  EXPECT_EQ(line.end, 5);
+  EXPECT_TRUE(line.ends_with_comma);
+  // The erasures leave exactly the second notice at the top of the screen (right of
+  // the typed echo in row 4, which ends at x = 55).
+  TestPlatform fresh;
+  init_graphics(fresh.session);
+  draw_message(fresh.session, 50, 75, 15, " Line #  2:`");
+  draw_message(fresh.session, 50, 90, 14, "  x, `");
+  for (int y = 60; y < 110; ++y)
+    for (int x = 56; x < 640; ++x) ASSERT_EQ(t.screen.pixel(x, y), fresh.screen.pixel(x, y)) << x << "," << y;
+  EXPECT_TRUE(t.input.lines.empty());
+}
+
+TEST_F(NoticeTest, BlankLineShowsItsNumberAndNoText) {
+  open("\n");
+  ASSERT_FALSE(read_document_line(t.session, line, counter));  // the ended input counts as Enter
+  EXPECT_EQ(line.end, 0);
+  EXPECT_FALSE(line.ends_with_comma);
+  EXPECT_TRUE(t.drew(50, 75, 15, " Line #  1:"));
+  EXPECT_TRUE(t.drew(50, 90, 14, ""));
+  EXPECT_EQ(t.lit_pixels(0, 88, 639, 110), 0);
+}
+
+TEST_F(NoticeTest, EndOfFileDrawsNothingAndKeepsLineAndCounter) {
+  open("last\n");
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  const std::size_t before = t.events.messages.size();
+  const int reads = t.input.reads;
+  EXPECT_TRUE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(t.events.messages.size(), before);
+  EXPECT_EQ(t.input.reads, reads);  // no Enter asked for
+  EXPECT_EQ(counter, 1);
+  EXPECT_EQ(line.end, 5);
+  EXPECT_EQ(line.view().substr(0, 5), "last ");
+}
+
+TEST_F(NoticeTest, CounterIsRightJustifiedInThreeColumnsAndAsterisksPastThem) {
+  open("a\nb\nc\nd\n");
+  for (auto [start, text] :
+       {std::pair{0, " Line #  1:"}, {8, " Line #  9:"}, {998, " Line #999:"}, {999, " Line #***:"}}) {
+    counter = start;
+    ASSERT_FALSE(read_document_line(t.session, line, counter));
+    EXPECT_EQ(counter, start + 1);
+    EXPECT_TRUE(t.drew(50, 75, 15, text)) << text;
+  }
+}
+
+TEST_F(NoticeTest, LongLinesAreCutAt200ColumnsAndShownCutAt100) {
+  const std::string digits = "0123456789";
+  std::string full;
+  for (int i = 0; i < 25; ++i) full += digits;  // 250 non-blank characters
+  const std::string blank_at_200 = std::string(195, 'a') + std::string(5, ' ') + std::string(50, 'b');
+  const std::string ninety_nine = std::string(99, 'c');
+  open(full + "\n" + blank_at_200 + "\n" + ninety_nine + "\nnext\n");
+
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(line.view(), full.substr(0, 200));
+  EXPECT_EQ(line.end, 201);
+  EXPECT_TRUE(t.drew(50, 90, 14, full.substr(0, 100)));
+
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(line.end, 196);  // columns 201 to 250 play no part
+  EXPECT_EQ(line.view(), std::string(195, 'a') + std::string(5, ' '));
+
+  // Last non-blank character in column 99: the field holds 100 characters, all drawn.
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(line.end, 100);
+  EXPECT_TRUE(t.drew(50, 90, 14, ninety_nine + " "));
+
+  // The rest of a long line is not read as a line of its own.
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(line.view().substr(0, 5), "next ");
+  EXPECT_EQ(counter, 4);
+}
+
+TEST_F(NoticeTest, TabIsContent) {
+  open("a b\t\n");
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(line.end, 5);
+  EXPECT_FALSE(line.ends_with_comma);
+}
+
+TEST(DocumentLine, HoldsBlanksBeforeTheFirstRead) {
+  const document_line line;
+  EXPECT_EQ(line.view(), std::string(200, ' '));
+  EXPECT_EQ(line.end, 0);
+  EXPECT_FALSE(line.ends_with_comma);
+}
+
+}  // namespace
+}  // namespace kelvanto

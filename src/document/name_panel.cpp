@@ -1,0 +1,43 @@
+#include "document/name_panel.h"
+
+#include "screen/message.h"
+
+namespace kelvanto {
+namespace {
+
+constexpr int NUMBER_X = 525;
+constexpr int NAME_X = 550;
+constexpr int PANEL_ROWS = 24;
+
+std::string panel_name_text(const RunTables& tables, int number) {
+  return std::string(tables.variable_names[number].view()) + TERMINATOR;
+}
+
+void draw_entry(Session& session, const RunTables& tables, int number, int y, int name_colour,
+                int number_colour) {
+  draw_message(session, NAME_X, y, name_colour, panel_name_text(tables, number));
+  draw_message(session, NUMBER_X, y, number_colour, panel_number_text(number));
+}
+
+}  // namespace
+
+std::string panel_number_text(int number) {
+  const int blanks = number < 10 ? 5 : number < 100 ? 3 : 1;
+  return std::string(static_cast<std::size_t>(blanks), ' ') + std::to_string(number) + TERMINATOR;
+}
+
+void show_in_name_panel(Session& session, const RunTables& tables, int number) {
+  if (++session.panel_row == PANEL_ROWS + 1) {
+    session.panel_row = 1;
+    session.panel_wrapped = true;
+  }
+  const int y = 15 * session.panel_row + 15;
+  if (session.panel_wrapped) {
+    draw_entry(session, tables, number - PANEL_ROWS, y, 0, 0);
+    // On the last row the greyed entry lands below the panel and stays there.
+    draw_entry(session, tables, number - PANEL_ROWS + 1, y + 15, 8, 8);
+  }
+  draw_entry(session, tables, number, y, 15, 13);
+}
+
+}  // namespace kelvanto

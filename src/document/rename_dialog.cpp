@@ -1,0 +1,41 @@
+#include "document/rename_dialog.h"
+
+#include "common/console_io.h"
+#include "document/line_reader.h"
+#include "screen/display.h"
+#include "screen/message.h"
+
+namespace kelvanto {
+namespace {
+
+// Where the new name is typed; blanks written there wipe the echo.
+constexpr int FIELD_COLUMN = 40;
+constexpr int FIELD_ROW = 20;
+
+constexpr std::string_view enter_prompt = " Please enter a new name for this variable:`";
+constexpr std::string_view blank_prompt = " Please type a variable name:`";
+
+}  // namespace
+
+Name ask_new_name(Session& session, const Name& repeated) {
+  const std::string duplicate_text =
+      " duplicate variable name (" + std::string(repeated.view()) + ") found.`";
+  draw_message(session, 50, 300, 12, duplicate_text);
+  draw_message(session, 50, 315, 12, enter_prompt);
+  for (;;) {
+    set_cursor(session, FIELD_COLUMN, FIELD_ROW);
+    const Name typed(read_answer(session));
+    draw_message(session, 50, 300, 0, duplicate_text);
+    draw_message(session, 50, 316, 0, blank_prompt);
+    draw_message(session, 50, 315, 0, enter_prompt);
+    set_cursor(session, FIELD_COLUMN, FIELD_ROW);
+    write_open(session, std::string(20, ' '));
+    int end = 0;
+    bool ends_with_comma = false;
+    find_last_non_blank(typed.view(), end, ends_with_comma);
+    if (end > 0) return typed;
+    draw_message(session, 50, 316, 12, blank_prompt);
+  }
+}
+
+}  // namespace kelvanto
