@@ -106,11 +106,10 @@ finish_program
 cmp -s "$work/run/households.dat" "$root/tests/e2e/cases/guide-example/expected/households.dat" ||
   echo "warning: the run's output differs from the guide's" >&2
 
-# The question about variables without data: the same document with the last value of
-# every case taken away, so that change has none.
+# The question about variables without data: the same document without the last value
+# of every case, so that change has none.
 mkdir "$work/no-data"
-awk 'data { print $1, $2, $3, $4, $5; next } { print } /^begin data/ { data = 1 }' "$example" \
-  > "$work/no-data/households.txt"
+cp "$root/tests/e2e/cases/guide-no-data/files/households.txt" "$work/no-data/"
 start_program "$work/no-data"
 type_text "households.txt"
 press_enter
