@@ -49,23 +49,21 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 # The shared libraries the binary links (the C and C++ runtimes, SDL2 with the window
-# frontend) give the dependencies, with their versions, where dpkg-shlibdeps is there.
-# The window frontend names SDL2's runtime as well, so the package asks for it even if
-# the library were loaded in some other way.
+# frontend) give the dependencies, with their versions, where dpkg-shlibdeps is there;
+# without it they are named here.
+set(KELVANTO_PACKAGE_NEEDS_SDL 0)
+if(KELVANTO_WINDOW AND EXISTS ${PROJECT_SOURCE_DIR}/src/frontend/window/CMakeLists.txt)
+  set(KELVANTO_PACKAGE_NEEDS_SDL 1)
+endif()
 find_program(KELVANTO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(KELVANTO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(KELVANTO_PACKAGE_DEPENDS "")
 else()
   set(KELVANTO_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
-endif()
-set(KELVANTO_PACKAGE_NEEDS_SDL 0)
-if(KELVANTO_WINDOW AND EXISTS ${PROJECT_SOURCE_DIR}/src/frontend/window/CMakeLists.txt)
-  set(KELVANTO_PACKAGE_NEEDS_SDL 1)
-  if(KELVANTO_PACKAGE_DEPENDS)
-    string(APPEND KELVANTO_PACKAGE_DEPENDS ", ")
+  if(KELVANTO_PACKAGE_NEEDS_SDL)
+    string(APPEND KELVANTO_PACKAGE_DEPENDS ", libsdl2-2.0-0")
   endif()
-  string(APPEND KELVANTO_PACKAGE_DEPENDS "libsdl2-2.0-0")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KELVANTO_PACKAGE_DEPENDS}")
 
