@@ -20,10 +20,7 @@ struct DialogRun {
     t.answer(std::move(answers));
   }
   int times_drawn(int x, int y, int colour, std::string_view text) const {
-    int count = 0;
-    for (const DrawnMessage& m : t.events.messages)
-      count += m == DrawnMessage{x, y, colour, std::string(text)};
-    return count;
+    return t.times_drawn(x, y, colour, text);
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/label_test_support.h"
+
 #include "common/run_errors.h"
 #include "platform/test_platform.h"
 #include "screen/font.h"
@@ -15,16 +17,6 @@ document_line make_line(std::string_view text) {
   std::copy(text.begin(), text.end(), line.text);
   find_last_non_blank(line.view(), line.end, line.ends_with_comma);
   return line;
-}
-
-struct Label {
-  int code;
-  std::string text;
-  bool operator==(const Label&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Label& label) {
-  return out << label.code << "=[" << label.text << "]";
 }
 
 constexpr int X = 1;
@@ -61,15 +53,7 @@ struct ParseRun {
       stopped = true;
     }
   }
-  std::vector<Label> labels(int v = X) const {
-    std::vector<Label> result;
-    const RunTables& tables = t.tables;
-    for (int k = tables.label_first[v]; k < tables.label_first[v] + tables.label_count[v]; ++k) {
-      std::string_view text = tables.label_texts[k].view();
-      result.push_back({tables.label_codes[k], std::string(text.substr(0, text.find_last_not_of(' ') + 1))});
-    }
-    return result;
-  }
+  std::vector<Label> labels(int v = X) const { return labels_of(t.tables, v); }
   std::vector<std::string> notices() const {
     std::vector<std::string> result;
     for (const DrawnMessage& m : t.events.messages)

@@ -2,20 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "document/label_test_support.h"
+
 #include "platform/test_platform.h"
 
 namespace kelvanto {
 namespace {
-
-struct Label {
-  int code;
-  std::string text;
-  bool operator==(const Label&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Label& label) {
-  return out << label.code << "=[" << label.text << "]";
-}
 
 // Lays blocks out one after another from slot 1; an empty block is a variable without
 // labels.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/label_test_support.h"
+
 #include "common/run_errors.h"
 #include "platform/test_platform.h"
 #include "screen/font.h"
@@ -10,16 +12,6 @@ namespace kelvanto {
 namespace {
 
 constexpr int LINES_BEFORE = 3;  // the variable list the document stands after
-
-struct Label {
-  int code;
-  std::string text;
-  bool operator==(const Label&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Label& label) {
-  return out << label.code << "=[" << label.text << "]";
-}
 
 // Runs the value label reader over the lines after a variable list. Every line read
 // takes one console line for its Enter; dialog answers stand between them.
@@ -47,20 +39,9 @@ struct SectionRun {
     std::string line(text, LINE_LENGTH);
     return line.substr(0, line.find_last_not_of(' ') + 1);
   }
-  std::vector<Label> labels(int v) const {
-    std::vector<Label> result;
-    const RunTables& tables = t.tables;
-    for (int k = tables.label_first[v]; k < tables.label_first[v] + tables.label_count[v]; ++k) {
-      std::string_view text = tables.label_texts[k].view();
-      result.push_back({tables.label_codes[k], std::string(text.substr(0, text.find_last_not_of(' ') + 1))});
-    }
-    return result;
-  }
+  std::vector<Label> labels(int v) const { return labels_of(t.tables, v); }
   int times_drawn(int x, int y, int colour, std::string_view text) const {
-    int count = 0;
-    for (const DrawnMessage& m : t.events.messages)
-      count += m == DrawnMessage{x, y, colour, std::string(text)};
-    return count;
+    return t.times_drawn(x, y, colour, text);
   }
   bool asked() const {
     return times_drawn(40, 320, 12, " Which variable should this be? Enter variable #:") > 0;
