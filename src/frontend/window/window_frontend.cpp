@@ -2,6 +2,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include "frontend/window/picture.h"
 #include "platform/palette.h"
 #include "platform/video_device.h"
+
+// Last: the X headers define macros (None, Bool, Status) that other headers use as names.
+#include <SDL_syswm.h>
 
 namespace kelvanto {
 namespace {
@@ -55,6 +59,30 @@ std::string latin1_from_utf8(const char* text) {
     if (extra == 0 && code >= 0x20 && code <= 0xFF && code != 0x7F) result += static_cast<char>(code);
   }
   return result;
+}
+
+// Waits until the window's X connection has something to read, or the timeout passes;
+// false when the window is not on X. The line reads wait here rather than in
+// SDL_WaitEventTimeout: that wait wakes itself with a message sent to the window over a
+// second connection, and when such a message is still on its way as the window is
+// destroyed after a close request, the server answers it with an error for which Xlib's
+// default handler ends the program with status 1. Waiting on the connection itself
+// sends nothing, so nothing reaches a window that is gone.
+bool wait_on_x_connection(SDL_Window* window, int timeout_ms) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  if (QLength(display) > 0) return true;  // read in already by a reply, not yet handled
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1, timeout_ms);
+  return true;
+#else
+  (void)window;
+  (void)timeout_ms;
+  return false;
+#endif
 }
 
 }  // namespace
@@ -229,7 +257,9 @@ std::optional<TypedLine> WindowFrontend::read_line(ConsoleEcho& echo) {
     const int timeout =
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(to_blink).count()) + 1;
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, timeout)) continue;
+    if (!SDL_PollEvent(&event)) {
+      if (wait_on_x_connection(window_, timeout) || !SDL_WaitEventTimeout(&event, timeout)) continue;
+    }
     bool repaint = false;
     if (!handle_window_event(&event, repaint)) {
       SDL_StopTextInput();

@@ -434,7 +434,8 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
 
 TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {
   Program program(folder, "");
-  const std::string typed = "survey.txt\nsurvey.dat\n\n";
+  // The two names, then Enter for every header line and for the closing wait.
+  const std::string typed = "survey.txt\nsurvey.dat\n" + std::string(40, '\n');
   ASSERT_EQ(write(program.terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
   ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
   EXPECT_NE(program.output.find("Enter name of data file:"), std::string::npos) << program.output;
