@@ -446,19 +446,34 @@ TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {
   EXPECT_EQ(program.output.find("error"), std::string::npos) << program.output;
 }
 
+// A session of the test's own that a window frontend on a virtual display listens to.
+struct WindowSession {
+  VirtualDisplay display{1024, 768};
+  std::unique_ptr<ScreenState> screen = std::make_unique<ScreenState>();
+  std::unique_ptr<WindowFrontend> window;
+  std::unique_ptr<EmulatedVideo> video;
+  std::unique_ptr<EmulatedConsole> console;
+  MemoryFiles files;
+  std::unique_ptr<Session> session;
+
+  WindowSession() {
+    if (!display.x) return;
+    setenv("DISPLAY", display.name.c_str(), 1);
+    window = WindowFrontend::open(*screen);
+    unsetenv("DISPLAY");
+    if (!window) return;
+    video = std::make_unique<EmulatedVideo>(*screen, *window);
+    console = std::make_unique<EmulatedConsole>(*screen, *window, *window);
+    session = std::make_unique<Session>(*video, *console, files, *window);
+  }
+};
+
 // In-process: the window frontend listens to a session of its own.
 TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
-  VirtualDisplay display(1024, 768);
-  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
-  setenv("DISPLAY", display.name.c_str(), 1);
-  auto screen = std::make_unique<ScreenState>();
-  auto window = WindowFrontend::open(*screen);
-  unsetenv("DISPLAY");
-  ASSERT_NE(window, nullptr);
-  EmulatedVideo video(*screen, *window);
-  EmulatedConsole console(*screen, *window, *window);
-  MemoryFiles files;
-  Session session(video, console, files, *window);
+  WindowSession run;
+  ASSERT_NE(run.display.x, nullptr) << "Xvfb did not start";
+  ASSERT_NE(run.window, nullptr);
+  Session& session = *run.session;
 
   testing::internal::CaptureStdout();
   set_video_mode(session, TEXT_MODE);
@@ -468,24 +483,18 @@ TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
   write_open(session, " hint on the graphics screen");
   set_video_mode(session, TEXT_MODE);
   write_line(session, " Stop - Program terminated.");
-  window->finish();
+  run.window->finish();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stop - Program terminated.\n");
 }
 
 // In-process: closing the window during a long pass ends it at the spinner's next
 // service, so the run ends as a fatal error there too.
 TEST_F(WindowRun, ClosingTheWindowDuringALongPassEndsItAsAFatalError) {
-  VirtualDisplay display(1024, 768);
-  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
-  setenv("DISPLAY", display.name.c_str(), 1);
-  auto screen = std::make_unique<ScreenState>();
-  auto window = WindowFrontend::open(*screen);
-  unsetenv("DISPLAY");
-  ASSERT_NE(window, nullptr);
-  EmulatedVideo video(*screen, *window);
-  EmulatedConsole console(*screen, *window, *window);
-  MemoryFiles files;
-  Session session(video, console, files, *window);
+  WindowSession run;
+  ASSERT_NE(run.display.x, nullptr) << "Xvfb did not start";
+  ASSERT_NE(run.window, nullptr);
+  VirtualDisplay& display = run.display;
+  Session& session = *run.session;
   set_video_mode(session, GRAPHICS_MODE);
   const Window id = find_window(display.name);
   ASSERT_NE(id, 0u);
@@ -504,7 +513,7 @@ TEST_F(WindowRun, ClosingTheWindowDuringALongPassEndsItAsAFatalError) {
   EXPECT_EQ(error, "window closed");
   EXPECT_GT(steps, 100000);
   // The console reads no further line from a closed window.
-  EXPECT_THROW(console.read_line(), FatalError);
+  EXPECT_THROW(run.console->read_line(), FatalError);
 }
 
 }  // namespace
