@@ -50,3 +50,8 @@ test: unit-test sanitize-test fuzz-test
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+
+# The conversion benchmark against the floor and the peers (minutes; not part of test).
+.PHONY: bench
+bench: build
+	python3 bench/run_bench.py --build $(BUILD)
