@@ -11,9 +11,12 @@ namespace kelvanto {
 // The shared tables of one run. The driver owns one instance for the whole run and
 // hands it to the stages; each stage that fills a table initialises it first.
 struct RunTables {
-  // Variable table, in document order.
+  // Variable table, in document order. variable_count is the number of values each
+  // data line holds; the variables without data that the user drops are flagged in
+  // is_dropped and have no field, but their values are still read and passed over.
   OneBased<Name, MAX_VARIABLES> variable_names;
   int variable_count = 0;
+  OneBased<bool, MAX_VARIABLES> is_dropped;
 
   // Lines of the document consumed before the data section; skipping this many lines
   // from the top lands on the first data line.

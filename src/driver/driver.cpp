@@ -6,6 +6,7 @@
 #include "document/label_ordering.h"
 #include "document/value_labels.h"
 #include "document/variable_list.h"
+#include "driver/data_position.h"
 #include "driver/file_dialog.h"
 #include "output/census.h"
 #include "output/data_writer.h"
@@ -27,26 +28,6 @@ void write_banner(Session& session) {
   write_line(session, "                     Available wherever it is built");
   write_line(session, " ");
   write_line(session, " ");
-}
-
-// The document stands at its data header line or at its first data line. A header is
-// consumed and counted; any other line is given back to be read as data. A document
-// that ends here has an empty data section.
-void check_data_header(Session& session, RunTables& tables) {
-  char text[LINE_LENGTH];
-  if (!session.document->read_line(text)) return;
-  if (starts_with_any(std::string_view(text, 10), {"begin data", "Begin Data", "Begin data"})) {
-    ++tables.header_line_count;
-  } else {
-    session.document->step_back();
-  }
-}
-
-void rewind_and_skip(Session& session, const RunTables& tables) {
-  session.document->rewind();
-  char text[LINE_LENGTH];
-  for (int i = 0; i < tables.header_line_count; ++i)
-    if (!session.document->read_line(text)) throw FatalError("the input document changed while it was read");
 }
 
 void close_files(Session& session) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/limits.h"
+#include "common/one_based.h"
+#include "platform/file_services.h"
+
+namespace kelvanto {
+
+// The characters a value is made of; a character's class is its position here (1 to
+// 10 the digits, 11 the point, 12 the minus, 13 the blank, 14 the caret). Any other
+// character has no class and only separates values.
+inline constexpr std::string_view value_chars = "1234567890.- ^";
+
+using PerVariable = OneBased<int, MAX_VARIABLES>;
+
+// What one call of scan_value found.
+struct ScannedValue {
+  double value = 0;      // 0 when no number was converted
+  int length = 0;        // L: characters of the token, sign and point included
+  int int_part = 0;      // characters before the point, the sign included
+  int decimals = 0;      // characters after the point
+  bool missing = false;  // a caret stood in place of a value
+  // The token's first column in the line (0 when no token was found); its characters
+  // are columns token_column to token_column + length - 1.
+  int token_column = 0;
+};
+
+// Scans line (LINE_LENGTH characters) from column start for the next value; reached
+// is set to the column at which the scan stopped, the start of the next scan. A start
+// beyond the last column examines nothing and leaves reached as it was.
+ScannedValue scan_value(const char* line, int start, int& reached);
+
+// Where a value's token stands in the case's line.
+struct TokenSpan {
+  int column = 0;  // 0: no token (the value is 0)
+  int length = 0;
+};
+
+// One case as read from a data line. The values are kept as numbers and, for writing
+// them digit for digit, as the spans of their tokens in line.
+struct CaseRecord {
+  OneBased<double, MAX_VARIABLES> case_values;
+  OneBased<bool, MAX_VARIABLES> case_missing;
+  OneBased<TokenSpan, MAX_VARIABLES> case_tokens;
+  char line[LINE_LENGTH];
+
+  std::string_view token_text(int variable) const {
+    const TokenSpan& span = case_tokens[variable];
+    if (span.column == 0) return {};
+    return {line + span.column - 1, static_cast<std::size_t>(span.length)};
+  }
+};
+
+// Reads the next data line into record, one value per variable 1 to variable_count,
+// and raises the three running maxima. Returns at_end: true when the document has no
+// further line; the record and the maxima are then left as they were.
+bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
+               PerVariable& max_decimals, PerVariable& max_int_part);
+
+}  // namespace kelvanto

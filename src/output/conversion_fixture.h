@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "output/census.h"
+#include "output/data_writer.h"
+#include "output/dictionary.h"
+#include "platform/test_platform.h"
+
+namespace kelvanto {
+
+// The conversion stages run in-process on a data section: the variable table is filled
+// directly and the document holds only the data lines.
+struct Conversion {
+  TestPlatform t;
+
+  Conversion(const std::vector<std::string>& names, const std::string& data,
+             std::vector<std::string> answers = {})
+      : t(std::move(answers)) {
+    t.tables.variable_names.fill(Name(std::string(NAME_LENGTH, '-')));
+    for (std::size_t i = 0; i < names.size(); ++i)
+      t.tables.variable_names[static_cast<int>(i) + 1] = Name(names[i]);
+    t.tables.variable_count = static_cast<int>(names.size());
+    t.open_document("data.txt", data);
+    t.session.output = t.files.open_output("out.dat");
+  }
+
+  // Gives variable v the labels (code, text) in slots after those in use.
+  void label(int v, const std::vector<std::pair<int, std::string>>& labels) {
+    t.tables.label_first[v] = t.tables.label_total + 1;
+    t.tables.label_count[v] = static_cast<int>(labels.size());
+    for (const auto& [code, text] : labels) {
+      ++t.tables.label_total;
+      t.tables.label_codes[t.tables.label_total] = code;
+      t.tables.label_texts[t.tables.label_total] = LabelText(text);
+    }
+  }
+
+  // Census, rewind, dictionary and data lines; returns the output file.
+  std::string run() {
+    take_census(t.session, t.tables);
+    t.session.document->rewind();
+    write_dictionary(t.session, t.tables);
+    write_data(t.session, t.tables);
+    t.session.output->close();
+    return t.files.files["out.dat"];
+  }
+
+  int count_drawn(int x, int y, int colour, std::string_view text) const {
+    int count = 0;
+    for (const DrawnMessage& m : t.events.messages)
+      if (m.x == x && m.y == y && m.colour == colour && m.text == text) ++count;
+    return count;
+  }
+};
+
+// Lines joined, each ended with CR LF.
+inline std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,35 @@
+#include "output/dictionary_section.h"
+
+#include "common/fixed_text.h"
+#include "driver/file_dialog.h"
+#include "driver/spinner.h"
+
+namespace kelvanto {
+
+std::string layout_line(const Name& name, int start_col, int end_col) {
+  return std::string(name.view()) + "  (" + std::to_string(start_col) + "-" + std::to_string(end_col) + ")";
+}
+
+std::string label_line(int code, const LabelText& text) {
+  const std::string code_text = code >= 100000 ? right_justified_min(code, 9) : std::to_string(code);
+  return code_text + " " + std::string(text.view());
+}
+
+void write_dictionary_section(Session& session, const RunTables& tables) {
+  for (int i = 1; i <= tables.variable_count; ++i) {
+    if (tables.is_dropped[i]) continue;
+    spin_progress(session);
+    write_output_line(session, layout_line(tables.variable_names[i], tables.start_col[i], tables.end_col[i]));
+    const int count = tables.label_count[i];
+    if (count <= 0) continue;
+    write_output_line(session, "/");
+    for (int slot = tables.label_first[i]; slot < tables.label_first[i] + count; ++slot) {
+      spin_progress(session);
+      write_output_line(session, label_line(tables.label_codes[slot], tables.label_texts[slot]));
+    }
+    write_output_line(session, "/");
+  }
+  write_output_line(session, "begin data");
+}
+
+}  // namespace kelvanto

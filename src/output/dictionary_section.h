@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "common/session.h"
+#include "common/tables.h"
+
+namespace kelvanto {
+
+// A variable's layout line: the 15-character name, two blanks and "(start-end)".
+std::string layout_line(const Name& name, int start_col, int end_col);
+
+// A value label line: the code, a blank and the 15-character text. Codes below 100000
+// take as many characters as they have digits; larger ones are right-justified in 9
+// characters, or take all their digits when they have more.
+std::string label_line(int code, const LabelText& text);
+
+// Writes the dictionary at the top of the output: the layout line and label block of
+// every variable that is not dropped, then "begin data".
+void write_dictionary_section(Session& session, const RunTables& tables);
+
+}  // namespace kelvanto

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "common/tables.h"
+
+namespace kelvanto {
+
+// Gives every variable that is not dropped its columns, contiguously from column 1
+// and in list order: one column more than its widest value, 2 for a variable without
+// data.
+void lay_out_fields(RunTables& tables);
+
+// Turns each kept variable's max_width into its field width and sets its kind, and
+// builds the format text that describes the fields, e.g. "(i3,i2,f8.2)".
+void settle_field_kinds(RunTables& tables);
+
+}  // namespace kelvanto
