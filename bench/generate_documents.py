@@ -126,8 +126,7 @@ def document_a(rng, scale):
 def document_b(rng, scale):
     makers = makers_b()
     names = ["q%02d" % i for i in range(1, 61)]
-    # A gap line between the list and the data header.
-    header = ["variables"] + name_lines(names) + ["", "Begin Data"]
+    header = ["variables"] + name_lines(names) + ["Begin Data"]
     cases = int(200_000 * scale)
     return header, (data_line(rng, makers) for _ in range(cases)), "\r\n", {"waits": len(header)}
 

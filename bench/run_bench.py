@@ -290,22 +290,25 @@ def main():
 
 
 def check_outputs(key, work, tools, sums, checked, record):
+    """Compares every output with Kelvanto's, and Kelvanto's with the stored checksum.
+    With record, the checksum is stored only when every peer wrote the same bytes."""
     faults = []
-    reference = None
-    for tool in tools:
-        if tool.name == "floor":
-            continue
-        digest = sha256_of(os.path.join(work, tool.output))
-        if tool.name == "kelvanto":
-            reference = digest
-            if record and checked:
-                sums[key] = digest
-            elif checked and key not in sums:
-                faults.append("no stored checksum for document %s (run with --record)" % key)
-            elif checked and sums[key] != digest:
-                faults.append("kelvanto's output of document %s differs from the stored checksum" % key)
-        elif digest != reference:
-            faults.append("%s's output of document %s differs from kelvanto's" % (tool.name, key))
+    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools if tool.name != "floor"}
+    reference = digests["kelvanto"]
+    for name, digest in digests.items():
+        if name != "kelvanto" and digest != reference:
+            faults.append("%s's output of document %s differs from kelvanto's" % (name, key))
+    if not checked:
+        return faults
+    if record:
+        if faults:
+            faults.append("no checksum stored for document %s: the outputs differ" % key)
+        else:
+            sums[key] = reference
+    elif key not in sums:
+        faults.append("no stored checksum for document %s (run with --record)" % key)
+    elif sums[key] != reference:
+        faults.append("kelvanto's output of document %s differs from the stored checksum" % key)
     return faults
 
 
