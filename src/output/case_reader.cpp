@@ -68,6 +68,38 @@ double token_value(const char* text, int length) {
   return count;
 }
 
+// The end of a token whose rest (from column, just after its first character) ends
+// within the next eight characters: the digits and the one point allowed are found in
+// one word, so that no character is looked at twice. On success column is the column
+// that ended the token and point is set; false leaves both as they were.
+[[gnu::always_inline]] inline bool short_token_end(const char* line, int first, int& column, int& point) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (column + 7 > LINE_LENGTH) return false;
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    std::uint64_t word;
+    std::memcpy(&word, line + column - 1, sizeof word);
+    const std::uint64_t low7 = word & ~high;
+    const std::uint64_t digit = (low7 + 0x50 * ones) & ~(low7 + 0x46 * ones) & ~word & high;
+    std::uint64_t other = ~digit & high;
+    if (other == 0) return false;
+    const std::uint64_t first_other = other & (~other + 1);
+    // Below the first non-digit every byte is a digit, so the zero-byte test is exact
+    // for that byte: is it the point?
+    const std::uint64_t points = word ^ (ones * '.');
+    const std::uint64_t point_bytes = (points - ones) & ~points & high;
+    if (point == 0 && (point_bytes & first_other) != 0) {
+      const int point_column = column + std::countr_zero(first_other) / 8;
+      other &= other - 1;  // the token goes on after its point
+      if (other == 0) return false;
+      point = point_column - first + 1;
+    }
+    column += std::countr_zero(other) / 8;
+    return true;
+  }
+  return false;
+}
+
 // The next token from column start, with its shape figures but without its value;
 // point is the position of the point within the token (0 when it has none). The scan
 // passes over separators, then takes a first character (digit, point or minus) and the
@@ -93,13 +125,15 @@ double token_value(const char* text, int length) {
   const int first = column;
   if (cls == POINT) point = 1;
   ++column;
-  for (;;) {
-    column += leading_digits(line, column);
-    if (column > LINE_LENGTH) break;
-    if (char_class[static_cast<unsigned char>(line[column - 1])] != POINT || point != 0)
-      break;  // a minus, a second point, a caret or a separator ends the token
-    point = column - first + 1;
-    ++column;
+  if (!short_token_end(line, first, column, point)) {
+    for (;;) {
+      column += leading_digits(line, column);
+      if (column > LINE_LENGTH) break;
+      if (char_class[static_cast<unsigned char>(line[column - 1])] != POINT || point != 0)
+        break;  // a minus, a second point, a caret or a separator ends the token
+      point = column - first + 1;
+      ++column;
+    }
   }
   // The column that ended the token, or the last column when the token reaches it.
   reached = column <= LINE_LENGTH ? column : LINE_LENGTH;
