@@ -29,10 +29,12 @@ void BM_ScanValueShortLine(benchmark::State& state) { scan_line(state, short_lin
 void BM_ScanValueWideLine(benchmark::State& state) { scan_line(state, wide_line, 60); }
 
 // Whole cases from a document in memory: the line, the values and the maxima.
-void read_cases(benchmark::State& state, const char* text, int variables) {
+// keep_values false is the way both passes read: tokens and maxima only.
+void read_cases(benchmark::State& state, const char* text, int variables, bool keep_values) {
   const std::string document_text = repeated_lines(text, 10000);
   auto document = memory_document(document_text);
   CaseRecord record;
+  record.keep_values = keep_values;
   PerVariable max_width, max_decimals, max_int_part;
   max_width.fill(0);
   max_decimals.fill(0);
@@ -47,13 +49,15 @@ void read_cases(benchmark::State& state, const char* text, int variables) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-void BM_ReadCaseShortLine(benchmark::State& state) { read_cases(state, short_line, 12); }
-void BM_ReadCaseWideLine(benchmark::State& state) { read_cases(state, wide_line, 60); }
+void BM_ReadCaseShortLine(benchmark::State& state) { read_cases(state, short_line, 12, false); }
+void BM_ReadCaseWideLine(benchmark::State& state) { read_cases(state, wide_line, 60, false); }
+void BM_ReadCaseShortLineWithValues(benchmark::State& state) { read_cases(state, short_line, 12, true); }
 
 BENCHMARK(BM_ScanValueShortLine);
 BENCHMARK(BM_ScanValueWideLine);
 BENCHMARK(BM_ReadCaseShortLine);
 BENCHMARK(BM_ReadCaseWideLine);
+BENCHMARK(BM_ReadCaseShortLineWithValues);
 
 }  // namespace
 }  // namespace kelvanto::micro

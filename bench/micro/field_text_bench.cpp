@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,33 @@ void BM_AppendNumberFields(benchmark::State& state) {
                           static_cast<std::int64_t>(std::size(typical_fields)));
 }
 
+// The data writer's way: each field put in place, from the last to the first, as one
+// eight-byte store where the text allows it.
+void BM_PutNumberFields(benchmark::State& state) {
+  constexpr std::size_t room = 8;
+  int line_length = 0;
+  for (const FieldCase& field : typical_fields) line_length += field.width;
+  std::string tokens;
+  for (const FieldCase& field : typical_fields) (tokens += field.token) += ' ';
+  tokens.append(16, ' ');
+  std::string buffer(room + static_cast<std::size_t>(line_length), ' ');
+  for (auto _ : state) {
+    std::memset(buffer.data(), ' ', buffer.size());
+    char* field_end = buffer.data() + buffer.size();
+    const char* token_end = tokens.data() + tokens.size() - 16 - 1;
+    for (auto field = std::rbegin(typical_fields); field != std::rend(typical_fields); ++field) {
+      const std::string_view token(token_end - field->token.size(), field->token.size());
+      if (!put_number_word(field_end, token, tokens.data() + tokens.size(), field->is_integer, field->decimals))
+        put_number_text(field_end, token, field->is_integer, field->decimals);
+      field_end -= field->width;
+      token_end -= field->token.size() + 1;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::size(typical_fields)));
+}
+
 void BM_AppendBlankField(benchmark::State& state) {
   std::string line;
   for (auto _ : state) {
@@ -46,6 +75,7 @@ void BM_AppendBlankField(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AppendNumberFields);
+BENCHMARK(BM_PutNumberFields);
 BENCHMARK(BM_AppendBlankField);
 
 }  // namespace

@@ -162,17 +162,17 @@ ScannedValue scan_value(const char* line, int start, int& reached) {
 bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
                PerVariable& max_decimals, PerVariable& max_int_part) {
   if (!document.read_line(record.line)) return true;
-  for (int i = 1; i <= variable_count; ++i) {
-    record.case_values[i] = 0;
-    record.case_missing[i] = false;
-    record.case_tokens[i] = TokenSpan{};
-  }
+  // Each variable's entries are set as its value is scanned; those the line does not
+  // reach are cleared after the loop.
   int column = 1;
-  for (int i = 1; i <= variable_count; ++i) {
+  int i = 1;
+  while (i <= variable_count) {
     int point = 0;
     const ScannedValue scanned = scan_token(record.line, column, column, point);
+    record.case_missing[i] = scanned.missing;
+    double value = 0;
     if (scanned.missing) {
-      record.case_missing[i] = true;
+      record.case_tokens[i] = TokenSpan{};
     } else {
       max_width[i] = std::max(max_width[i], scanned.length);
       max_decimals[i] = std::max(max_decimals[i], scanned.decimals);
@@ -180,12 +180,19 @@ bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, P
       // Room for the longest integer part, the point and the most decimals together.
       if (max_decimals[i] > 0) max_width[i] = std::max(max_width[i], max_int_part[i] + max_decimals[i] + 1);
       if (record.keep_values && scanned.length > 0 && !(scanned.length == 1 && point != 0))
-        record.case_values[i] = token_value(record.line + scanned.token_column - 1, scanned.length);
+        value = token_value(record.line + scanned.token_column - 1, scanned.length);
       record.case_tokens[i] = TokenSpan{scanned.token_column, scanned.length};
     }
+    record.case_values[i] = value;
+    ++i;
     // A scan that stops at the last column ends the case; the remaining variables
     // keep 0 and are not missing.
     if (column == LINE_LENGTH) break;
+  }
+  for (; i <= variable_count; ++i) {
+    record.case_values[i] = 0;
+    record.case_missing[i] = false;
+    record.case_tokens[i] = TokenSpan{};
   }
   return false;
 }
