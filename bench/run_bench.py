@@ -214,16 +214,21 @@ def main():
         tools = tools_for(key, work, kelvanto, keep_empty)
         kelvanto_tool = tools[1]
         print("\ndocument %s: %.1f MB, %d rounds" % (key, size / 1e6, options.runs), flush=True)
-        # The first Kelvanto run gives the output size for the floor.
-        run_tool(helper, kelvanto_tool, work, document, 0)
-        kelvanto_tool.times.clear()
-        kelvanto_tool.peaks.clear()
-        output_size = os.path.getsize(os.path.join(work, kelvanto_tool.output))
-        for round_number in range(options.runs):
-            for tool in tools:
-                run_tool(helper, tool, work, document, output_size)
-            if round_number == 0:
-                faults += check_outputs(key, work, tools, sums, checked, options.record)
+        try:
+            # The first Kelvanto run gives the output size for the floor.
+            run_tool(helper, kelvanto_tool, work, document, 0)
+            kelvanto_tool.times.clear()
+            kelvanto_tool.peaks.clear()
+            output_size = os.path.getsize(os.path.join(work, kelvanto_tool.output))
+            for round_number in range(options.runs):
+                for tool in tools:
+                    run_tool(helper, tool, work, document, output_size)
+                if round_number == 0:
+                    faults += check_outputs(key, work, tools, sums, checked, options.record)
+        except RuntimeError as failure:
+            faults.append("document %s: %s" % (key, failure))
+            print("  " + str(failure), flush=True)
+            continue
         print("  %-9s %9s %9s %9s   %s" % ("", "median s", "MB/s", "peak MB", "Kelvanto's ratio"))
         base = statistics.median(kelvanto_tool.times)
         for tool in tools:
