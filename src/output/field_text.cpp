@@ -45,11 +45,12 @@ struct FieldPieces {
   }
   void put(char* out) const {
     if (negative) *out++ = '-';
-    std::memcpy(out, whole.data(), whole.size());
+    // An empty piece may have no characters behind it at all: nothing is copied then.
+    if (!whole.empty()) std::memcpy(out, whole.data(), whole.size());
     out += whole.size();
     if (!point) return;
     *out++ = '.';
-    std::memcpy(out, fraction.data(), fraction.size());
+    if (!fraction.empty()) std::memcpy(out, fraction.data(), fraction.size());
     std::memset(out + fraction.size(), '0', zeros);
   }
 };
