@@ -7,7 +7,7 @@ ifdef CI
 CMAKE_FLAGS += -DKELVANTO_WERROR=ON
 endif
 
-.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz clean
+.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz package clean
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 1800
 
@@ -47,6 +47,10 @@ fuzz: fuzz-build
 	bash scripts/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
 test: unit-test sanitize-test fuzz-test
+
+# The Debian package, built from the release build into $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

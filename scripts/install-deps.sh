@@ -3,7 +3,7 @@
 # apt-get; otherwise it prints the line to run.
 set -eu
 packages=(cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev
-  libbenchmark-dev libpng-dev libsdl2-dev clang libclang-rt-14-dev
+  libbenchmark-dev libpng-dev libsdl2-dev libx11-dev clang libclang-rt-14-dev dpkg-dev file
   xvfb xdotool xauth python3 gawk groff-base console-setup-linux)
 missing=()
 for package in "${packages[@]}"; do

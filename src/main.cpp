@@ -1,16 +1,23 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "common/run_errors.h"
 #include "common/tables.h"
 #include "driver/driver.h"
 #include "frontend/terminal/terminal_frontend.h"
+#ifdef KELVANTO_HAVE_WINDOW
+#include "frontend/window/window_frontend.h"
+#endif
 #include "platform/emulated_console.h"
 #include "platform/emulated_video.h"
 #include "platform/posix_files.h"
 
+namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
@@ -23,7 +30,46 @@ constexpr const char* usage_text =
     "  --version  show the version and exit\n"
     "See kelvanto(1) and docs/guide.md.\n";
 
+RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
+                    const std::vector<std::string>& arguments) {
+  EmulatedVideo video(screen, events);
+  EmulatedConsole console(screen, input, events);
+  PosixFiles files;
+  Session session(video, console, files, events);
+  session.spare_output_names = arguments;
+  auto tables = std::make_unique<RunTables>();
+  return run_program(session, *tables);
+}
+
+int exit_with(const RunOutcome& outcome) {
+  if (!outcome.error.empty()) std::fprintf(stderr, "kelvanto: %s\n", outcome.error.c_str());
+  return outcome.exit_status;
+}
+
+// The window when the run is interactive and a display takes one; otherwise the
+// terminal, without a word about the window.
+int run_in_chosen_frontend(const std::vector<std::string>& arguments) {
+  const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
+  auto screen = std::make_unique<ScreenState>();
+#ifdef KELVANTO_HAVE_WINDOW
+  if (input_is_terminal) {
+    if (auto window = WindowFrontend::open(*screen)) {
+      const RunOutcome outcome = run_with(*screen, *window, *window, arguments);
+      window->finish();
+      return exit_with(outcome);
+    }
+  }
+#endif
+  TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal);
+  TerminalInput input(stdin, stdout);
+  const RunOutcome outcome = run_with(*screen, input, view, arguments);
+  view.video_mode_set(TEXT_MODE);  // end the transcript's last line
+  std::fflush(stdout);
+  return exit_with(outcome);
+}
+
 }  // namespace
+}  // namespace kelvanto
 
 int main(int argc, char** argv) {
   using namespace kelvanto;
@@ -37,21 +83,5 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
-  const bool output_is_terminal = isatty(STDOUT_FILENO) == 1;
-  auto screen = std::make_unique<ScreenState>();
-  TerminalView view(stdout, output_is_terminal, input_is_terminal);
-  TerminalInput input(stdin, stdout);
-  EmulatedVideo video(*screen, view);
-  EmulatedConsole console(*screen, input, view);
-  PosixFiles files;
-  Session session(video, console, files, view);
-  session.spare_output_names = arguments;
-  auto tables = std::make_unique<RunTables>();
-
-  const RunOutcome outcome = run_program(session, *tables);
-  view.video_mode_set(TEXT_MODE);  // end the transcript's last line
-  std::fflush(stdout);
-  if (!outcome.error.empty()) std::fprintf(stderr, "kelvanto: %s\n", outcome.error.c_str());
-  return outcome.exit_status;
+  return run_in_chosen_frontend(arguments);
 }

@@ -38,10 +38,7 @@ struct ListRun {
     return result;
   }
   int times_drawn(int x, int y, int colour, std::string_view text) const {
-    int count = 0;
-    for (const DrawnMessage& m : t.events.messages)
-      count += m == DrawnMessage{x, y, colour, std::string(text)};
-    return count;
+    return t.times_drawn(x, y, colour, text);
   }
   bool next_line_reads(const std::string& expected) {
     char text[LINE_LENGTH];

@@ -16,6 +16,11 @@ void write_data(Session& session, RunTables& tables) {
   record.keep_values = false;  // the fields are written from the tokens
   PerVariable max_int_part;
   max_int_part.fill(0);
+  // The maxima were measured on these same lines; reading them again changes none.
+  // A change means the document was altered between the passes, and its values would
+  // no longer fit the fields the dictionary announced.
+  const PerVariable field_widths = tables.max_width;
+  const PerVariable field_decimals = tables.max_decimals;
   // The line is as long as the last kept field reaches. It is allocated once, with room
   // before its first column for the eight-byte stores of put_number_word; each case
   // blanks it and puts the fields from the last to the first.
@@ -28,10 +33,12 @@ void write_data(Session& session, RunTables& tables) {
   const char* const readable_end = record.line + LINE_LENGTH;
   for (int k = 1; k <= tables.case_count; ++k) {
     spin_progress(session);
-    // The maxima were measured on these same lines; reading them again changes none.
     if (read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
                   max_int_part))
       throw FatalError("the input document changed while it was read");
+    for (int i = 1; i <= tables.variable_count; ++i)
+      if (tables.max_width[i] != field_widths[i] || tables.max_decimals[i] != field_decimals[i])
+        throw FatalError("the input document changed while it was read");
     std::memset(buffer.data(), ' ', buffer.size());
     for (int i = tables.variable_count; i >= 1; --i) {
       // A dropped variable's value is read and passed over; a missing one stays blank.

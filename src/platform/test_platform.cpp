@@ -48,6 +48,12 @@ bool TestPlatform::drew(int x, int y, int colour, std::string_view text) const {
   return false;
 }
 
+int TestPlatform::times_drawn(int x, int y, int colour, std::string_view text) const {
+  int count = 0;
+  for (const DrawnMessage& m : events.messages) count += m.x == x && m.y == y && m.colour == colour && m.text == text;
+  return count;
+}
+
 int TestPlatform::lit_pixels(int x0, int y0, int x1, int y1) const {
   int count = 0;
   for (int y = y0; y <= y1; ++y)

@@ -65,6 +65,8 @@ struct TestPlatform {
   // True when a drawn message with this text (terminator excluded) was drawn at x, y
   // in colour.
   bool drew(int x, int y, int colour, std::string_view text) const;
+  // How many times that message was drawn.
+  int times_drawn(int x, int y, int colour, std::string_view text) const;
   // Number of lit (non-zero) pixels inside the given rectangle.
   int lit_pixels(int x0, int y0, int x1, int y1) const;
 };

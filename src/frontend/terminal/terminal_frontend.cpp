@@ -28,7 +28,9 @@ std::optional<TypedLine> TerminalInput::read_line(ConsoleEcho&) {
   while ((ch = std::getc(in)) != EOF) {
     any = true;
     if (ch == '\n') break;
-    line += static_cast<char>(ch);
+    // No answer needs more than a path's length; the rest of a longer line is skipped
+    // rather than held.
+    if (line.size() < MAX_ANSWER_LENGTH) line += static_cast<char>(ch);
   }
   if (!any) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/line_input.h"
 #include "platform/screen_events.h"
 
 namespace kelvanto {
+
+// The longest console answer kept.
+inline constexpr std::size_t MAX_ANSWER_LENGTH = 4096;
 
 // Console reads from a stream of lines (LF or CR LF).
 struct TerminalInput final : LineInput {

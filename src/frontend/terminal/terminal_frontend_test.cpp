@@ -69,8 +69,8 @@ TEST(TerminalView, ColoursOnATerminal) {
 }
 
 TEST(TerminalInput, ReadsLinesWithLfOrCrLf) {
-  char contents[] = "first\r\nsecond\nlast";
-  std::FILE* in = fmemopen(contents, sizeof contents - 1, "r");
+  std::string contents = "first\r\n" + std::string(MAX_ANSWER_LENGTH + 100, 'x') + "\nsecond\nlast";
+  std::FILE* in = fmemopen(contents.data(), contents.size(), "r");
   Captured out;
   TerminalInput input(in, out.file);
   struct NoEcho : ConsoleEcho {
@@ -78,6 +78,7 @@ TEST(TerminalInput, ReadsLinesWithLfOrCrLf) {
     void echo_backspace() override {}
   } echo;
   EXPECT_EQ(input.read_line(echo)->text, "first");
+  EXPECT_EQ(input.read_line(echo)->text, std::string(MAX_ANSWER_LENGTH, 'x'));  // the rest skipped
   EXPECT_EQ(input.read_line(echo)->text, "second");
   EXPECT_EQ(input.read_line(echo)->text, "last");
   EXPECT_FALSE(input.read_line(echo));

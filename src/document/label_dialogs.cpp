@@ -1,0 +1,147 @@
+#include "document/label_dialogs.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "common/console_io.h"
+#include "driver/pause_and_stop.h"
+#include "screen/display.h"
+#include "screen/message.h"
+
+namespace kelvanto {
+namespace {
+
+// The console fields of the variable-number question: the answer is typed on the
+// first row, the range hint goes on the second.
+constexpr int FIELD_COLUMN = 41;
+constexpr int ANSWER_ROW = 20;
+constexpr int HINT_ROW = 21;
+const std::string field_blanks(20, ' ');
+
+constexpr std::string_view question = " Which variable should this be? Enter variable #:`";
+constexpr std::string_view continue_prompt = "  Press enter to continue.`";
+
+std::string variable_text(const RunTables& tables, int v, std::string_view between) {
+  return " Variable #" + right_justified(v, 3) + std::string(between) +
+         std::string(tables.variable_names[v].view());
+}
+
+void clear_field(Session& session, int row) {
+  set_cursor(session, FIELD_COLUMN, row);
+  write_open(session, field_blanks);
+}
+
+bool is_answer_separator(char ch) { return ch == ' ' || ch == ',' || ch == '\t'; }
+
+// The first word of an answer as a whole number (an optional sign, then digits only).
+// Nothing for a line without a word or a word that is not a whole number. Numbers too
+// large for the table are kept large enough to be out of range.
+std::optional<std::int64_t> whole_number(std::string_view answer) {
+  std::size_t i = 0;
+  while (i < answer.size() && is_answer_separator(answer[i])) ++i;
+  std::size_t end = i;
+  while (end < answer.size() && !is_answer_separator(answer[end])) ++end;
+  std::string_view word = answer.substr(i, end - i);
+  bool negative = false;
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) {
+    negative = word[0] == '-';
+    word.remove_prefix(1);
+  }
+  if (word.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char ch : word) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    if (value < 100000000000) value = value * 10 + (ch - '0');
+  }
+  return negative ? -value : value;
+}
+
+// Reads lines at the answer field until one begins with a whole number.
+std::int64_t read_variable_number(Session& session) {
+  for (;;) {
+    set_cursor(session, FIELD_COLUMN, ANSWER_ROW);
+    if (std::optional<std::int64_t> number = whole_number(read_answer(session))) return *number;
+  }
+}
+
+}  // namespace
+
+void find_variable(Session& session, const RunTables& tables, const Name& word, int& number, bool& found) {
+  found = false;
+  for (int v = 1; v <= tables.variable_count; ++v) {
+    if (tables.variable_names[v] == word) {
+      number = v;
+      found = true;
+      return;
+    }
+  }
+  ++session.undefined_count;
+}
+
+int resolve_label_variable(Session& session, const RunTables& tables, const Name& word) {
+  int number = 0;
+  bool found = false;
+  find_variable(session, tables, word, number, found);
+  if (found) {
+    session.shown_variable = number;
+    draw_message(session, 100, 250, 11, variable_text(tables, number, ": "));
+    return number;
+  }
+
+  const std::string undefined_text = " -- undefined variable :'" + std::string(word.view()) + "'`";
+  draw_message(session, 100, 270, 12, undefined_text);
+  if (session.undefined_count > MAX_UNDEFINED) {
+    draw_message(session, 100, 385, 12, " Too many undefined variables.`");
+    draw_message(session, 100, 400, 12, " Program must stop.`");
+    pause_and_stop(session);
+  }
+
+  for (;;) {
+    clear_field(session, ANSWER_ROW);
+    draw_message(session, 40, 320, 12, question);
+    const std::int64_t answer = read_variable_number(session);
+    if (answer >= 1 && answer <= tables.variable_count) {
+      number = static_cast<int>(answer);
+      break;
+    }
+    clear_field(session, HINT_ROW);
+    set_cursor(session, FIELD_COLUMN, HINT_ROW);
+    write_open(session, "from 1 to " + right_justified_min(tables.variable_count, 2));
+  }
+
+  draw_message(session, 40, 320, 0, question);
+  draw_message(session, 100, 270, 0, undefined_text);
+  const std::string chosen_text = variable_text(tables, number, " <");
+  draw_message(session, 100, 250, 12, chosen_text);
+  clear_field(session, HINT_ROW);
+  clear_field(session, ANSWER_ROW);
+  draw_message(session, 100, 440, 13, continue_prompt);
+  wait_for_enter(session);
+  draw_message(session, 100, 250, 0, chosen_text);
+  draw_message(session, 100, 440, 0, continue_prompt);
+  return number;
+}
+
+void erase_variable_line(Session& session, const RunTables& tables) {
+  if (session.shown_variable > 0)
+    draw_message(session, 100, 250, 0, variable_text(tables, session.shown_variable, ": "));
+}
+
+void refuse_repeated_labels(Session& session, const RunTables& tables, int v) {
+  const std::string refusal = variable_text(tables, v, " <") + "> already has labels defined.`";
+  constexpr std::string_view ignored = " This line will be ignored.`";
+  draw_message(session, 100, 250, 12, refusal);
+  draw_message(session, 100, 265, 12, ignored);
+  draw_message(session, 100, 440, 13, continue_prompt);
+  wait_for_enter(session);
+  draw_message(session, 100, 250, 0, refusal);
+  draw_message(session, 100, 265, 0, ignored);
+  draw_message(session, 100, 440, 0, continue_prompt);
+}
+
+void stop_at_premature_end(Session& session) {
+  draw_message(session, 100, 400, 14, " Premature end of file; no data.`");
+  pause_and_stop(session);
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,177 @@
+#include "document/label_list.h"
+
+#include <cstdint>
+
+#include "document/label_dialogs.h"
+#include "screen/message.h"
+
+namespace kelvanto {
+namespace {
+
+constexpr std::int64_t LARGEST_CODE = 2147483647;
+
+// Reads the line that continues a comma-terminated label line. False when the current
+// line does not go on, or when the line after it is the begin-data line.
+bool continue_on_next_line(LabelLine& label_line) {
+  if (!label_line.line.ends_with_comma || label_line.begin_data_read) return false;
+  if (read_document_line(label_line.session, label_line.line, label_line.tables.header_line_count))
+    stop_at_premature_end(label_line.session);
+  label_line.continued = true;
+  if (is_begin_data_in_section(label_line.line)) {
+    label_line.begin_data_read = true;
+    return false;
+  }
+  return true;
+}
+
+// Moves position one column on, over into a continuation line when the current line
+// ends there. False when the list has no further character.
+bool advance(LabelLine& label_line, int& position) {
+  ++position;
+  while (position >= label_line.line.end) {
+    if (!continue_on_next_line(label_line)) return false;
+    position = 1;
+  }
+  return true;
+}
+
+void draw_line_notice(Session& session, std::string_view text, int line_number) {
+  draw_message(session, 100, 400, 12, std::string(text) + right_justified_min(line_number, 2) + "`");
+}
+
+void take_back_label(RunTables& tables, int v) {
+  --tables.label_count[v];
+  --tables.label_total;
+}
+
+void store_label_text(RunTables& tables, const LabelText& buffer, bool& stored) {
+  tables.label_texts[tables.label_total] = buffer;
+  stored = true;
+}
+
+// How a label text ended: the list goes on with the next code, or it is over.
+enum class TextEnd { next_code, list_over };
+
+// Gathers the text of the label in slot label_total, from the column after its "=".
+// Outside quotes it ends at a blank, comma or "}"; inside quotes at a comma or the
+// closing quote. A label emptied by its closing quote or by "}" is taken back.
+TextEnd read_label_text(LabelLine& label_line, int v, int& position, bool& stored) {
+  RunTables& tables = label_line.tables;
+  LabelText buffer;
+  int count = 0;
+  bool single_quoted = false;
+  bool double_quoted = false;
+  for (;;) {
+    if (!advance(label_line, position)) {
+      if (count > 0) store_label_text(tables, buffer, stored);
+      return TextEnd::list_over;
+    }
+    const char ch = label_line.line.at(position);
+    const bool quoted = single_quoted || double_quoted;
+    if (ch == ',' || (ch == ' ' && !quoted)) {
+      if (quoted || count > 0) {
+        store_label_text(tables, buffer, stored);
+        return TextEnd::next_code;
+      }
+    } else if ((single_quoted && ch == '\'') || (double_quoted && ch == '"')) {
+      if (count > 0) {
+        store_label_text(tables, buffer, stored);
+      } else {
+        take_back_label(tables, v);
+      }
+      return TextEnd::next_code;
+    } else if (!quoted && ch == '}') {
+      if (count > 0) {
+        store_label_text(tables, buffer, stored);
+      } else {
+        take_back_label(tables, v);
+      }
+      return TextEnd::list_over;
+    } else if (count == 0 && ch == '\'') {
+      single_quoted = true;
+    } else if (count == 0 && ch == '"') {
+      double_quoted = true;
+    } else if (count < LABEL_LENGTH) {
+      buffer[++count] = ch;
+    }
+  }
+}
+
+}  // namespace
+
+bool is_begin_data_in_section(const document_line& line) {
+  return starts_with_any(line.view().substr(0, 10), {"begin data", "Begin data", "Begin Data", "BEGIN DATA"});
+}
+
+void read_label_code(LabelLine& label_line, int& position, int& code, bool& no_code, bool& too_large) {
+  no_code = true;
+  too_large = false;
+  std::int64_t value = code;
+  for (;;) {
+    if (!advance(label_line, position)) break;
+    const char ch = label_line.line.at(position);
+    if (ch == ' ') {
+      if (value != 0) break;
+    } else if (ch >= '0' && ch <= '9') {
+      value = value * 10 + (ch - '0');
+      no_code = false;
+      if (value > LARGEST_CODE) {
+        too_large = true;
+        draw_line_notice(label_line.session, " Label code too large on line ",
+                         label_line.tables.header_line_count);
+        return;
+      }
+    } else if (!no_code) {
+      break;
+    }
+  }
+  code = static_cast<int>(value);
+}
+
+void find_equals_sign(LabelLine& label_line, int& position, int line_number, bool& found) {
+  found = false;
+  for (;;) {
+    for (; position < label_line.line.end; ++position) {
+      if (label_line.line.at(position) == '=') {
+        found = true;
+        return;
+      }
+    }
+    if (!continue_on_next_line(label_line)) break;
+    position = 1;
+    line_number = label_line.tables.header_line_count;
+  }
+  draw_line_notice(label_line.session, " No '=' found on line ", line_number);
+}
+
+void parse_label_list(LabelLine& label_line, int v, int& position, bool& stored) {
+  RunTables& tables = label_line.tables;
+  stored = false;
+  for (;;) {
+    int code = 0;
+    bool no_code = true;
+    bool too_large = false;
+    read_label_code(label_line, position, code, no_code, too_large);
+    if (no_code || too_large) return;
+
+    // A new label, in the next slot.
+    if (tables.label_total >= MAX_LABELS) {
+      draw_message(label_line.session, 100, 400, 12, " Too many value labels; the rest are ignored.`");
+      return;
+    }
+    ++tables.label_count[v];
+    ++tables.label_total;
+    if (tables.label_first[v] == 0) tables.label_first[v] = tables.label_total;
+    tables.label_codes[tables.label_total] = code;
+
+    bool found = false;
+    find_equals_sign(label_line, position, tables.header_line_count, found);
+    if (!found) {
+      take_back_label(tables, v);
+      return;
+    }
+    if (read_label_text(label_line, v, position, stored) == TextEnd::list_over) return;
+  }
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,329 @@
+#include "frontend/window/window_frontend.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "common/run_errors.h"
+#include "frontend/window/picture.h"
+#include "platform/palette.h"
+#include "platform/video_device.h"
+
+// Last: the X headers define macros (None, Bool, Status) that other headers use as names.
+#include <SDL_syswm.h>
+
+namespace kelvanto {
+namespace {
+
+constexpr auto frame_interval = std::chrono::microseconds(16667);  // about 60 a second
+constexpr auto blink_half_period = std::chrono::milliseconds(250);
+// During long passes the window gets at most this share of the time: a present that
+// takes long (a software renderer, a remote display) spaces the next one out.
+constexpr int service_spacing = 40;
+constexpr int steps_per_clock_check = 16;
+
+// Drivers that show a window to a person; the others draw nowhere visible.
+bool is_display_driver(const char* name) {
+  return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+// The typed text arrives as UTF-8; the console font covers Latin-1, so code points
+// above 255 are dropped.
+std::string latin1_from_utf8(const char* text) {
+  std::string result;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    unsigned code;
+    int extra;
+    if (*p < 0x80) {
+      code = *p;
+      extra = 0;
+    } else if ((*p & 0xE0) == 0xC0) {
+      code = *p & 0x1Fu;
+      extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+      code = *p & 0x0Fu;
+      extra = 2;
+    } else {
+      code = *p & 0x07u;
+      extra = 3;
+    }
+    ++p;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) code = (code << 6) | (*p & 0x3Fu);
+    if (extra == 0 && code >= 0x20 && code <= 0xFF && code != 0x7F) result += static_cast<char>(code);
+  }
+  return result;
+}
+
+// Waits until the window's X connection has something to read, or the timeout passes;
+// false when the window is not on X. The line reads wait here rather than in
+// SDL_WaitEventTimeout: that wait wakes itself with a message sent to the window over a
+// second connection, and when such a message is still on its way as the window is
+// destroyed after a close request, the server answers it with an error for which Xlib's
+// default handler ends the program with status 1. Waiting on the connection itself
+// sends nothing, so nothing reaches a window that is gone.
+bool wait_on_x_connection(SDL_Window* window, int timeout_ms) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  if (QLength(display) > 0) return true;  // read in already by a reply, not yet handled
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1, timeout_ms);
+  return true;
+#else
+  (void)window;
+  (void)timeout_ms;
+  return false;
+#endif
+}
+
+}  // namespace
+
+WindowFrontend::WindowFrontend(const ScreenState& screen)
+    : screen_(screen), mirror_(stdout, isatty(STDOUT_FILENO) == 1, true) {}
+
+std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen) {
+  // Without a desktop session there is nothing to open, and probing for one would make
+  // the display libraries complain on standard error.
+  const bool x_display = std::getenv("DISPLAY") != nullptr;
+  const bool wayland_display = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!x_display && !wayland_display) return nullptr;
+  // Only the display that is named is tried.
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, x_display ? (wayland_display ? "x11,wayland" : "x11") : "wayland");
+  // Ctrl+C in the terminal that started the run keeps its usual effect.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!is_display_driver(driver)) {
+    SDL_Quit();
+    return nullptr;
+  }
+  // The program draws the window's own surface. On X it goes to the server as it is, so
+  // that the spinner's small updates stay small; Wayland has only the accelerated path.
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(screen));
+  if (!frontend->create_window()) return nullptr;  // the destructor quits SDL
+  return frontend;
+}
+
+bool WindowFrontend::create_window() {
+  SDL_Rect desktop{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+  if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+  const int factor = initial_factor(desktop.w, desktop.h);
+  window_ = SDL_CreateWindow("Kelvanto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor, SDL_WINDOW_RESIZABLE);
+  if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
+  if (!SDL_GetWindowSurface(window_)) return false;
+  SDL_StopTextInput();  // text input runs only while a line is read
+  present(true);
+  return true;
+}
+
+WindowFrontend::~WindowFrontend() {
+  close_window();
+  SDL_Quit();
+}
+
+void WindowFrontend::close_window() {
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  shown_surface_ = nullptr;
+}
+
+bool WindowFrontend::mirroring() const { return closed_ || (graphics_seen_ && mode_ != GRAPHICS_MODE); }
+
+bool WindowFrontend::cursor_shown() const {
+  if (screen_.mode == GRAPHICS_MODE) return false;  // the graphics mode has no cursor
+  return (Clock::now() - blink_epoch_) / blink_half_period % 2 == 0;
+}
+
+void WindowFrontend::present(bool forced) {
+  if (!window_) return;
+  const bool cursor = cursor_shown();
+  if (!forced && presented_once_ && screen_.generation == presented_generation_ &&
+      cursor == presented_cursor_)
+    return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a resize replaces it
+  if (!surface) return;
+  // The graphics framebuffer holds palette indexes already; the text cells are drawn.
+  const std::uint8_t* picture = screen_.pixels.data();
+  if (screen_.mode != GRAPHICS_MODE) {
+    render_picture(screen_, cursor, picture_);
+    picture = picture_.data();
+  }
+  const int height = picture_height(screen_);
+  const PicturePlace place = place_picture(surface->w, surface->h, height);
+  const bool whole = forced || !presented_once_ || surface != shown_surface_ || height != shown_height_;
+  ChangedArea area{0, 0, SCREEN_WIDTH, height};
+  if (!whole) area = changed_area(shown_.data(), picture, height);
+  presented_generation_ = screen_.generation;
+  presented_cursor_ = cursor;
+  presented_once_ = true;
+  if (area.width == 0) return;
+
+  Uint32 colours[16];
+  for (std::size_t i = 0; i < 16; ++i)
+    colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(vga_palette[i] >> 16),
+                            static_cast<Uint8>(vga_palette[i] >> 8), static_cast<Uint8>(vga_palette[i]));
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (whole) SDL_FillRect(surface, nullptr, colours[0]);
+  const int f = place.factor;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const std::uint8_t* source = picture + y * SCREEN_WIDTH;
+    for (int repeat = 0; repeat < f; ++repeat) {
+      const int target_y = place.y + y * f + repeat;
+      if (target_y < 0 || target_y >= surface->h) continue;
+      auto* target_row = static_cast<std::uint8_t*>(surface->pixels) + target_y * surface->pitch;
+      for (int x = area.x; x < area.x + area.width; ++x) {
+        const Uint32 colour = colours[source[x]];
+        for (int k = 0; k < f; ++k) {
+          const int target_x = place.x + x * f + k;
+          if (target_x < 0 || target_x >= surface->w) continue;
+          std::uint8_t* pixel = target_row + target_x * surface->format->BytesPerPixel;
+          switch (surface->format->BytesPerPixel) {
+            case 4:
+              std::memcpy(pixel, &colour, 4);
+              break;
+            case 2: {
+              const auto narrow = static_cast<Uint16>(colour);
+              std::memcpy(pixel, &narrow, 2);
+              break;
+            }
+            default:
+              std::memcpy(pixel, &colour, surface->format->BytesPerPixel);
+              break;  // little-endian
+          }
+        }
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect changed{place.x + area.x * f, place.y + area.y * f, area.width * f, area.height * f};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
+  shown_.resize(static_cast<std::size_t>(SCREEN_WIDTH * SCREEN_HEIGHT));
+  std::copy(picture + area.y * SCREEN_WIDTH, picture + (area.y + area.height) * SCREEN_WIDTH,
+            shown_.begin() + area.y * SCREEN_WIDTH);
+  shown_surface_ = surface;
+  shown_height_ = height;
+}
+
+bool WindowFrontend::handle_window_event(const void* event_pointer, bool& repaint) {
+  const SDL_Event& event = *static_cast<const SDL_Event*>(event_pointer);
+  if (event.type == SDL_QUIT) return false;
+  if (event.type == SDL_WINDOWEVENT) {
+    if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+    if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      repaint = true;
+  }
+  return true;
+}
+
+void WindowFrontend::pump_events() {
+  SDL_Event event;
+  bool repaint = false;
+  while (SDL_PollEvent(&event)) {
+    if (!handle_window_event(&event, repaint)) {
+      closed_ = true;
+      close_window();
+      throw FatalError("window closed");
+    }
+  }
+  present(repaint);
+}
+
+std::optional<TypedLine> WindowFrontend::read_line(ConsoleEcho& echo) {
+  if (!window_) throw FatalError("window closed");
+  std::string line;
+  blink_epoch_ = Clock::now();  // the cursor shows at once where the answer goes
+  SDL_StartTextInput();
+  for (;;) {
+    present(false);
+    // Wake for the cursor's next blink.
+    const auto since_epoch = Clock::now() - blink_epoch_;
+    const auto to_blink = blink_half_period - since_epoch % blink_half_period;
+    const int timeout =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(to_blink).count()) + 1;
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) {
+      if (wait_on_x_connection(window_, timeout) || !SDL_WaitEventTimeout(&event, timeout)) continue;
+    }
+    bool repaint = false;
+    if (!handle_window_event(&event, repaint)) {
+      SDL_StopTextInput();
+      closed_ = true;
+      close_window();
+      throw FatalError("window closed");
+    }
+    if (repaint) present(true);
+    if (event.type == SDL_TEXTINPUT) {
+      for (char ch : latin1_from_utf8(event.text.text)) {
+        line += ch;
+        echo.echo_char(ch);
+      }
+    } else if (event.type == SDL_KEYDOWN) {
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (key == SDLK_BACKSPACE && !line.empty()) {
+        line.pop_back();
+        echo.echo_backspace();
+      } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        SDL_StopTextInput();
+        next_service_ = Clock::now();
+        return TypedLine{std::move(line), true};
+      }
+    }
+  }
+}
+
+void WindowFrontend::video_mode_set(int mode) {
+  mode_ = mode;
+  if (mode == GRAPHICS_MODE) graphics_seen_ = true;
+  if (mirroring()) mirror_.video_mode_set(mode);
+  present(false);
+}
+
+void WindowFrontend::message_drawn(int x, int y, int colour, std::string_view text) {
+  if (mirroring()) mirror_.message_drawn(x, y, colour, text);
+}
+
+void WindowFrontend::console_shown(std::string_view text) {
+  if (mirroring()) mirror_.console_shown(text);
+}
+
+void WindowFrontend::console_line_break() {
+  if (mirroring()) mirror_.console_line_break();
+}
+
+void WindowFrontend::console_line_read(std::string_view line) {
+  if (mirroring()) mirror_.console_line_read(line);
+}
+
+void WindowFrontend::progress_step() {
+  if (++steps_since_check_ < steps_per_clock_check) return;
+  steps_since_check_ = 0;
+  const auto now = Clock::now();
+  if (now < next_service_ || !window_) return;
+  pump_events();
+  const auto spent = Clock::now() - now;
+  next_service_ = now + std::max<Clock::duration>(frame_interval, spent * service_spacing);
+}
+
+void WindowFrontend::finish() {
+  mirror_.video_mode_set(TEXT_MODE);  // end the line standard output was left on
+  std::fflush(stdout);
+  close_window();
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frontend/terminal/terminal_frontend.h"
+#include "platform/line_input.h"
+#include "platform/screen_events.h"
+#include "platform/screen_state.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace kelvanto {
+
+// Shows the emulated screen in a desktop window and reads the keyboard there. The core
+// stays single-threaded: a console read runs the window's event loop until Enter, and
+// the spinner's steps let the window present and handle its events during long passes.
+// Closing the window ends the run with FatalError("window closed"). Console output
+// written once the run has left the window (back in the text mode after the graphics
+// screen, or after the window closed) also goes to standard output, since the window
+// disappears when the program ends.
+class WindowFrontend final : public LineInput, public ScreenEvents {
+ public:
+  // Nothing when no window can be opened on a display; no message is written then.
+  static std::unique_ptr<WindowFrontend> open(const ScreenState& screen);
+  ~WindowFrontend() override;
+  WindowFrontend(const WindowFrontend&) = delete;
+  WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+  std::optional<TypedLine> read_line(ConsoleEcho& echo) override;
+
+  void video_mode_set(int mode) override;
+  void message_drawn(int x, int y, int colour, std::string_view text) override;
+  void console_shown(std::string_view text) override;
+  void console_line_break() override;
+  void console_line_read(std::string_view line) override;
+  void progress_step() override;
+
+  // Ends the line the standard output was left on and closes the window.
+  void finish();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  explicit WindowFrontend(const ScreenState& screen);
+  bool create_window();
+  void close_window();
+  // Presents the screen when it changed since the last present, or when forced.
+  void present(bool forced);
+  bool cursor_shown() const;
+  // Handles one event; false when the window was closed.
+  bool handle_window_event(const void* event, bool& repaint);
+  void pump_events();
+  bool mirroring() const;
+
+  const ScreenState& screen_;
+  SDL_Window* window_ = nullptr;
+  // What the window shows, as palette indexes, and the surface it was drawn on: only
+  // the part that changed is drawn again, so that the spinner costs little.
+  std::vector<std::uint8_t> shown_;
+  std::vector<std::uint8_t> picture_;
+  SDL_Surface* shown_surface_ = nullptr;
+  int shown_height_ = 0;
+  std::uint64_t presented_generation_ = 0;
+  bool presented_cursor_ = false;
+  bool presented_once_ = false;
+  bool closed_ = false;
+  bool graphics_seen_ = false;
+  int mode_ = 3;
+  // The spinner's steps look at the clock only every few calls, and service the window
+  // only when the next service is due.
+  int steps_since_check_ = 0;
+  Clock::time_point next_service_{};
+  Clock::time_point blink_epoch_ = Clock::now();
+  TerminalView mirror_;
+};
+
+}  // namespace kelvanto

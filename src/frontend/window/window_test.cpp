@@ -1,0 +1,511 @@
+// The real binary in a window on a virtual X display: answers typed with xdotool, the
+// window read back through the X server and compared, pixel for pixel, with the screen
+// of the same run made in-process at every moment the run waits for a line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/console_io.h"
+#include "common/run_errors.h"
+#include "driver/spinner.h"
+#include "frontend/window/window_frontend.h"
+#include "platform/console_font.h"
+#include "platform/palette.h"
+#include "platform/test_platform.h"
+#include "screen/display.h"
+#include "screen/message.h"
+
+// Last: the X headers define macros (None, Bool, Status) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace kelvanto {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool on_path(const char* program) {
+  return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string command_output(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+  }
+  return output;
+}
+
+// Console answers; at every read the screen as it stands is kept. Reads beyond the
+// answers get an empty line (Enter), or end the run as a closed window would.
+struct SnapshotInput final : LineInput {
+  const ScreenState& screen;
+  std::vector<std::string> answers;
+  std::vector<ScreenState> shown_at_read;
+  int close_at_read = -1;
+  SnapshotInput(const ScreenState& state, std::vector<std::string> lines)
+      : screen(state), answers(std::move(lines)) {}
+  std::optional<TypedLine> read_line(ConsoleEcho&) override {
+    const std::size_t read = shown_at_read.size();
+    if (read >= 60) return std::nullopt;
+    shown_at_read.push_back(screen);
+    if (static_cast<int>(read) == close_at_read) throw FatalError("window closed");
+    return TypedLine{read < answers.size() ? answers[read] : std::string(), false};
+  }
+};
+
+// The run in-process: the test platform's pieces with the snapshotting input.
+struct InProcessRun {
+  ScreenState screen;
+  RecordingEvents events;
+  SnapshotInput input;
+  EmulatedVideo video{screen, events};
+  EmulatedConsole console{screen, input, events};
+  MemoryFiles files;
+  Session session{video, console, files, events};
+  RunTables tables;
+  RunOutcome outcome;
+  InProcessRun(std::vector<std::string> answers, const std::string& document, int close_at_read = -1)
+      : input(screen, std::move(answers)) {
+    input.close_at_read = close_at_read;
+    files.files["survey.txt"] = document;
+    outcome = run_program(session, tables);
+  }
+};
+
+// A virtual X server of the given size on a display number of its own choosing.
+struct VirtualDisplay {
+  pid_t pid = -1;
+  std::string name;
+  Display* x = nullptr;
+
+  VirtualDisplay(int width, int height) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      const std::string fd = std::to_string(ready[1]);
+      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    char ch;
+    while (read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(ready[0]);
+    if (number.empty()) return;
+    name = ":" + number;
+    x = XOpenDisplay(name.c_str());
+  }
+  ~VirtualDisplay() {
+    if (x) XCloseDisplay(x);
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The binary started in folder with a pseudo-terminal as its standard streams.
+struct Program {
+  pid_t pid = -1;
+  int terminal = -1;
+  std::string output;  // what it wrote to the terminal
+  int status = -1;
+
+  Program(const fs::path& folder, const std::string& display) {
+    pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (chdir(folder.c_str()) != 0) _exit(127);
+      unsetenv("WAYLAND_DISPLAY");
+      if (display.empty()) {
+        unsetenv("DISPLAY");
+      } else {
+        setenv("DISPLAY", display.c_str(), 1);
+      }
+      execl(KELVANTO_BINARY, KELVANTO_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
+  }
+  void drain() {
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(terminal, buffer, sizeof buffer)) > 0)
+      output.append(buffer, static_cast<std::size_t>(got));
+  }
+  // The exit status, or -1 when it is still running after the timeout.
+  int wait_for_exit(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+      drain();
+      int raw;
+      if (waitpid(pid, &raw, WNOHANG) == pid) {
+        drain();
+        pid = -1;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return status;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  ~Program() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (terminal >= 0) close(terminal);
+  }
+};
+
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// A request that fails (a window partly off the screen cannot be read) gives no capture
+// instead of ending the test.
+int note_x_error(Display*, XErrorEvent*) { return 0; }
+
+Capture capture(Display* x, Window window) {
+  Capture shot;
+  XSetErrorHandler(note_x_error);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(x, window, &attributes)) return shot;
+  XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return shot;
+  shot.width = attributes.width;
+  shot.height = attributes.height;
+  shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height));
+  for (int y = 0; y < shot.height; ++y)
+    for (int xx = 0; xx < shot.width; ++xx)
+      shot.rgb[static_cast<std::size_t>(y * shot.width + xx)] =
+          static_cast<std::uint32_t>(XGetPixel(image, xx, y) & 0xFFFFFF);  // a 24-bit TrueColor visual
+  XDestroyImage(image);
+  return shot;
+}
+
+struct Comparison {
+  long mismatches = 0;
+  std::string first;
+};
+
+// The colour the emulated screen has at picture pixel (x, y). In the text mode the two
+// bottom rows of the cursor's cell may also show the blinking cursor.
+std::uint32_t expected_colour(const ScreenState& screen, int x, int y, bool& may_be_cursor) {
+  may_be_cursor = false;
+  if (screen.mode == GRAPHICS_MODE) return vga_palette[screen.pixel(x, y)];
+  const int column = x / CELL_WIDTH, row = y / CELL_HEIGHT;
+  const TextCell& cell = screen.cell(column, row);
+  const auto bits =
+      console_font[static_cast<unsigned char>(cell.ch)][static_cast<std::size_t>(y % CELL_HEIGHT)];
+  may_be_cursor =
+      column == screen.cursor_column && row == screen.cursor_row && y % CELL_HEIGHT >= CELL_HEIGHT - 2;
+  return (bits & (0x80 >> (x % CELL_WIDTH))) ? vga_palette[cell.colour] : 0;
+}
+
+// The window must show the screen scaled by factor, every picture pixel a square of
+// factor x factor window pixels, centred, with black around it.
+Comparison compare(const Capture& shot, const ScreenState& screen, int factor) {
+  Comparison result;
+  const int picture_height = screen.mode == GRAPHICS_MODE ? SCREEN_HEIGHT : TEXT_ROWS * CELL_HEIGHT;
+  const int left = (shot.width - SCREEN_WIDTH * factor) / 2;
+  const int top = (shot.height - picture_height * factor) / 2;
+  auto note = [&](int wx, int wy, std::uint32_t want, std::uint32_t got) {
+    if (result.mismatches++ == 0) {
+      char text[120];
+      std::snprintf(text, sizeof text, "window pixel %d, %d is %06X, expected %06X", wx, wy, got, want);
+      result.first = text;
+    }
+  };
+  if (shot.rgb.empty()) {
+    result.mismatches = 1;
+    result.first = "no capture";
+    return result;
+  }
+  for (int wy = 0; wy < shot.height; ++wy) {
+    for (int wx = 0; wx < shot.width; ++wx) {
+      const int px = wx - left, py = wy - top;
+      const std::uint32_t got = shot.at(wx, wy);
+      if (px < 0 || py < 0 || px >= SCREEN_WIDTH * factor || py >= picture_height * factor) {
+        if (got != 0) note(wx, wy, 0, got);
+        continue;
+      }
+      bool may_be_cursor;
+      const std::uint32_t want = expected_colour(screen, px / factor, py / factor, may_be_cursor);
+      if (got != want && !(may_be_cursor && got == vga_palette[CONSOLE_COLOUR])) note(wx, wy, want, got);
+    }
+  }
+  return result;
+}
+
+// The capture brought back to the screen's own pixels, for looking at as a picture.
+void save_capture(const Capture& shot, const ScreenState& screen, int factor, const std::string& name) {
+  ScreenState picture;
+  picture.mode = GRAPHICS_MODE;
+  const int picture_height = screen.mode == GRAPHICS_MODE ? SCREEN_HEIGHT : TEXT_ROWS * CELL_HEIGHT;
+  const int left = (shot.width - SCREEN_WIDTH * factor) / 2;
+  const int top = (shot.height - picture_height * factor) / 2;
+  for (int y = 0; y < picture_height; ++y)
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      const int wx = left + x * factor, wy = top + y * factor;
+      if (wx < 0 || wy < 0 || wx >= shot.width || wy >= shot.height) continue;
+      const auto found = std::find(vga_palette.begin(), vga_palette.end(), shot.at(wx, wy));
+      picture.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] =
+          static_cast<std::uint8_t>(found == vga_palette.end() ? 13 : found - vga_palette.begin());
+    }
+  fs::create_directories(KELVANTO_SHOTS);
+  write_screen_png(picture, std::string(KELVANTO_SHOTS) + "/" + name + ".png");
+}
+
+// Captures the window until it shows screen; the last comparison when it never does.
+Comparison await_screen(Display* x, Window window, const ScreenState& screen, int factor, Program& program,
+                        Capture& shot) {
+  Comparison last;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < until) {
+    program.drain();
+    shot = capture(x, window);
+    last = compare(shot, screen, factor);
+    if (last.mismatches == 0) return last;
+    std::this_thread::sleep_for(50ms);
+  }
+  return last;
+}
+
+Window find_window(const std::string& display) {
+  const std::string id = command_output(
+      "DISPLAY=" + display + " timeout 10 xdotool search --sync --onlyvisible --name '^Kelvanto$'");
+  return static_cast<Window>(std::strtoul(id.c_str(), nullptr, 10));
+}
+
+void type_line(const std::string& display, Window window, const std::string& keys) {
+  const std::string command = "export DISPLAY=" + display + "; xdotool windowfocus --sync " +
+                              std::to_string(window) + " && xdotool " + keys;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Sends the close request a window manager sends when the user closes the window.
+void request_close(Display* x, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XFlush(x);
+}
+
+class WindowRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    folder = fs::temp_directory_path() / ("kelvanto-window-" + std::to_string(getpid()) + "-" +
+                                          testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    document = file_text(fs::path(KELVANTO_EXAMPLES) / "survey.txt");
+    std::ofstream(folder / "survey.txt", std::ios::binary) << document;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+  fs::path folder;
+  std::string document;
+};
+
+// xdotool keys for one answer: "survey.txt" is typed with a slip mended by Backspace.
+std::string keys_for(const std::string& answer) {
+  std::string keys;
+  if (answer.size() > 1) {
+    keys +=
+        "type --delay 15 '" + answer.substr(0, answer.size() - 1) + "z' && xdotool key BackSpace && xdotool ";
+    keys += "type '" + answer.substr(answer.size() - 1) + "' && xdotool ";
+  } else if (!answer.empty()) {
+    keys += "type '" + answer + "' && xdotool ";
+  }
+  return keys + "key Return";
+}
+
+TEST_F(WindowRun, ShowsEveryScreenOfTheRunAsTheInProcessPlatformHasIt) {
+  const std::vector<std::string> answers = {"survey.txt", "survey.dat"};
+  InProcessRun reference(answers, document);
+  ASSERT_EQ(reference.outcome.exit_status, EXIT_COMPLETED) << reference.outcome.error;
+  const auto& screens = reference.input.shown_at_read;
+  ASSERT_GE(screens.size(), 3u);
+
+  VirtualDisplay display(1600, 1200);
+  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+  Program program(folder, display.name);
+  const Window window = find_window(display.name);
+  ASSERT_NE(window, 0u) << "no window titled Kelvanto; the program wrote: " << program.output;
+
+  bool resized = false;
+  for (std::size_t read = 0; read < screens.size(); ++read) {
+    const ScreenState& screen = screens[read];
+    Capture shot;
+    Comparison seen = await_screen(display.x, window, screen, 2, program, shot);
+    ASSERT_EQ(shot.width, 1280) << "the doubled screen on a large desktop";
+    ASSERT_EQ(shot.height, 960);
+    ASSERT_EQ(seen.mismatches, 0) << "at read " << read << ": " << seen.first;
+    save_capture(shot, screen, 2, "read-" + std::to_string(read));
+    if (screen.mode == GRAPHICS_MODE && !resized) {
+      // A larger window keeps the factor and centres the picture on black.
+      XMoveResizeWindow(display.x, window, 0, 0, 1500, 1101);
+      XSync(display.x, False);
+      seen = await_screen(display.x, window, screen, 2, program, shot);
+      EXPECT_EQ(shot.width, 1500);
+      EXPECT_EQ(seen.mismatches, 0) << "after the resize: " << seen.first;
+      XResizeWindow(display.x, window, 1280, 960);
+      XSync(display.x, False);
+      resized = true;
+    }
+    type_line(display.name, window, keys_for(read < answers.size() ? answers[read] : std::string()));
+  }
+  EXPECT_TRUE(resized) << "the run never showed the graphics screen";
+  ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
+  EXPECT_EQ(file_text(folder / "survey.dat"), reference.files.files["survey.dat"]);
+}
+
+TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItStood) {
+  const std::vector<std::string> answers = {"survey.txt", "survey.dat"};
+  // Closed at the first read on the graphics screen.
+  int close_at = -1;
+  {
+    InProcessRun probe(answers, document);
+    for (std::size_t read = 0; read < probe.input.shown_at_read.size() && close_at < 0; ++read)
+      if (probe.input.shown_at_read[read].mode == GRAPHICS_MODE) close_at = static_cast<int>(read);
+  }
+  ASSERT_GE(close_at, 0);
+  InProcessRun reference(answers, document, close_at);
+  ASSERT_EQ(reference.outcome.exit_status, EXIT_FATAL);
+
+  VirtualDisplay display(1024, 768);  // too small for the doubled screen
+  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+  Program program(folder, display.name);
+  const Window window = find_window(display.name);
+  ASSERT_NE(window, 0u) << "no window titled Kelvanto; the program wrote: " << program.output;
+  for (int read = 0; read <= close_at; ++read) {
+    Capture shot;
+    const Comparison seen = await_screen(
+        display.x, window, reference.input.shown_at_read[static_cast<std::size_t>(read)], 1, program, shot);
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(seen.mismatches, 0) << "at read " << read << ": " << seen.first;
+    if (read < close_at) type_line(display.name, window, keys_for(answers[static_cast<std::size_t>(read)]));
+  }
+  request_close(display.x, window);
+  ASSERT_EQ(program.wait_for_exit(10s), EXIT_FATAL) << program.output;
+  EXPECT_NE(program.output.find("kelvanto: window closed"), std::string::npos) << program.output;
+  ASSERT_TRUE(fs::exists(folder / "survey.dat"));
+  EXPECT_EQ(file_text(folder / "survey.dat"), reference.files.files["survey.dat"]);
+}
+
+TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {
+  Program program(folder, "");
+  // The two names, then Enter for every header line and for the closing wait.
+  const std::string typed = "survey.txt\nsurvey.dat\n" + std::string(40, '\n');
+  ASSERT_EQ(write(program.terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
+  EXPECT_NE(program.output.find("Enter name of data file:"), std::string::npos) << program.output;
+  EXPECT_NE(program.output.find("Processing is complete. Press enter to end."), std::string::npos)
+      << program.output;
+  EXPECT_EQ(program.output.find("kelvanto:"), std::string::npos) << program.output;
+  EXPECT_EQ(program.output.find("SDL"), std::string::npos) << program.output;
+  EXPECT_EQ(program.output.find("error"), std::string::npos) << program.output;
+}
+
+// In-process: the window frontend listens to a session of its own.
+TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
+  VirtualDisplay display(1024, 768);
+  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+  setenv("DISPLAY", display.name.c_str(), 1);
+  auto screen = std::make_unique<ScreenState>();
+  auto window = WindowFrontend::open(*screen);
+  unsetenv("DISPLAY");
+  ASSERT_NE(window, nullptr);
+  EmulatedVideo video(*screen, *window);
+  EmulatedConsole console(*screen, *window, *window);
+  MemoryFiles files;
+  Session session(video, console, files, *window);
+
+  testing::internal::CaptureStdout();
+  set_video_mode(session, TEXT_MODE);
+  write_line(session, " Shown in the window alone");
+  set_video_mode(session, GRAPHICS_MODE);
+  draw_message(session, 100, 415, 13, " Press enter. Screen will clear.`");
+  write_open(session, " hint on the graphics screen");
+  set_video_mode(session, TEXT_MODE);
+  write_line(session, " Stop - Program terminated.");
+  window->finish();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stop - Program terminated.\n");
+}
+
+// In-process: closing the window during a long pass ends it at the spinner's next
+// service, so the run ends as a fatal error there too.
+TEST_F(WindowRun, ClosingTheWindowDuringALongPassEndsItAsAFatalError) {
+  VirtualDisplay display(1024, 768);
+  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+  setenv("DISPLAY", display.name.c_str(), 1);
+  auto screen = std::make_unique<ScreenState>();
+  auto window = WindowFrontend::open(*screen);
+  unsetenv("DISPLAY");
+  ASSERT_NE(window, nullptr);
+  EmulatedVideo video(*screen, *window);
+  EmulatedConsole console(*screen, *window, *window);
+  MemoryFiles files;
+  Session session(video, console, files, *window);
+  set_video_mode(session, GRAPHICS_MODE);
+  const Window id = find_window(display.name);
+  ASSERT_NE(id, 0u);
+
+  long steps = 0;
+  std::string error;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  try {
+    for (; std::chrono::steady_clock::now() < until; ++steps) {
+      if (steps == 100000) request_close(display.x, id);
+      spin_progress(session);
+    }
+  } catch (const FatalError& fatal) {
+    error = fatal.what();
+  }
+  EXPECT_EQ(error, "window closed");
+  EXPECT_GT(steps, 100000);
+  // The console reads no further line from a closed window.
+  EXPECT_THROW(console.read_line(), FatalError);
+}
+
+}  // namespace
+}  // namespace kelvanto
