@@ -54,3 +54,8 @@ package: build
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+
+# The conversion benchmark against the floor and the peers (minutes; not part of test).
+.PHONY: bench
+bench: build
+	python3 bench/run_bench.py --build $(BUILD)

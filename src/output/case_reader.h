@@ -45,6 +45,9 @@ struct CaseRecord {
   OneBased<bool, MAX_VARIABLES> case_missing;
   OneBased<TokenSpan, MAX_VARIABLES> case_tokens;
   char line[LINE_LENGTH];
+  // False for a pass that uses only the tokens and the maxima: the values are then not
+  // converted and case_values stay 0, which saves most of the time of a case.
+  bool keep_values = true;
 
   std::string_view token_text(int variable) const {
     const TokenSpan& span = case_tokens[variable];

@@ -14,6 +14,7 @@ void take_census(Session& session, RunTables& tables) {
   PerVariable max_int_part;
   max_int_part.fill(0);
   CaseRecord record;
+  record.keep_values = false;  // only the maxima count here
   while (!read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
                     max_int_part)) {
     ++tables.case_count;

@@ -1,5 +1,8 @@
 #include "output/data_writer.h"
 
+#include <cstring>
+#include <string>
+
 #include "common/run_errors.h"
 #include "driver/file_dialog.h"
 #include "driver/spinner.h"
@@ -10,6 +13,7 @@ namespace kelvanto {
 
 void write_data(Session& session, RunTables& tables) {
   CaseRecord record;
+  record.keep_values = false;  // the fields are written from the tokens
   PerVariable max_int_part;
   max_int_part.fill(0);
   // The maxima were measured on these same lines; reading them again changes none.
@@ -17,8 +21,16 @@ void write_data(Session& session, RunTables& tables) {
   // no longer fit the fields the dictionary announced.
   const PerVariable field_widths = tables.max_width;
   const PerVariable field_decimals = tables.max_decimals;
-  // Reused for every case: after the first lines no case allocates.
-  std::string line;
+  // The line is as long as the last kept field reaches. It is allocated once, with room
+  // before its first column for the eight-byte stores of put_number_word; each case
+  // blanks it and puts the fields from the last to the first.
+  constexpr std::size_t room = 8;
+  int line_length = 0;
+  for (int i = 1; i <= tables.variable_count; ++i)
+    if (!tables.is_dropped[i]) line_length = tables.end_col[i];
+  std::string buffer(room + static_cast<std::size_t>(line_length), ' ');
+  char* const line = buffer.data() + room;
+  const char* const readable_end = record.line + LINE_LENGTH;
   for (int k = 1; k <= tables.case_count; ++k) {
     spin_progress(session);
     if (read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
@@ -27,16 +39,17 @@ void write_data(Session& session, RunTables& tables) {
     for (int i = 1; i <= tables.variable_count; ++i)
       if (tables.max_width[i] != field_widths[i] || tables.max_decimals[i] != field_decimals[i])
         throw FatalError("the input document changed while it was read");
-    line.clear();
-    for (int i = 1; i <= tables.variable_count; ++i) {
-      if (tables.is_dropped[i]) continue;  // its value is read and passed over
-      const int width = tables.end_col[i] - tables.start_col[i] + 1;
-      if (record.case_missing[i])
-        append_blank_field(line, width);
-      else
-        append_number_field(line, width, record.token_text(i), tables.is_integer[i], tables.max_decimals[i]);
+    std::memset(buffer.data(), ' ', buffer.size());
+    for (int i = tables.variable_count; i >= 1; --i) {
+      // A dropped variable's value is read and passed over; a missing one stays blank.
+      if (tables.is_dropped[i] || record.case_missing[i]) continue;
+      // The layout gives every field more columns than its longest text.
+      char* const field_end = line + tables.end_col[i];
+      const std::string_view token = record.token_text(i);
+      if (!put_number_word(field_end, token, readable_end, tables.is_integer[i], tables.max_decimals[i]))
+        put_number_text(field_end, token, tables.is_integer[i], tables.max_decimals[i]);
     }
-    write_output_line(session, line);
+    write_output_line(session, std::string_view(line, static_cast<std::size_t>(line_length)));
   }
 }
 

@@ -1,6 +1,9 @@
 #include "output/field_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace kelvanto {
 namespace {
@@ -14,49 +17,81 @@ struct TokenDigits {
 
 TokenDigits split_token(std::string_view token) {
   TokenDigits digits;
-  if (!token.empty() && token.front() == '-') {
+  const char* p = token.data();
+  const char* const end = p + token.size();
+  if (p != end && *p == '-') {
     digits.negative = true;
-    token.remove_prefix(1);
+    ++p;
   }
-  const std::size_t point = token.find('.');
-  std::string_view whole = token.substr(0, point);
-  if (point != std::string_view::npos) digits.fraction = token.substr(point + 1);
-  const std::size_t first_significant = std::min(whole.find_first_not_of('0'), whole.size());
-  digits.whole = whole.substr(first_significant);
+  while (p != end && *p == '0') ++p;  // leading zeros
+  const char* const significant = p;
+  while (p != end && *p != '.') ++p;
+  digits.whole = {significant, static_cast<std::size_t>(p - significant)};
+  if (p != end) digits.fraction = {p + 1, static_cast<std::size_t>(end - p - 1)};
   return digits;
 }
 
-void pad_to(std::string& line, int width, std::size_t text_length) {
-  if (static_cast<std::size_t>(width) > text_length)
-    line.append(static_cast<std::size_t>(width) - text_length, ' ');
+// The text of a number field, in pieces: a sign, the integer digits, and for a
+// fixed-point field the point, the fraction digits and the zeros that fill it up.
+struct FieldPieces {
+  bool negative = false;
+  std::string_view whole;
+  bool point = false;
+  std::string_view fraction;
+  std::size_t zeros = 0;
+
+  std::size_t length() const {
+    return (negative ? 1 : 0) + whole.size() + (point ? 1 : 0) + fraction.size() + zeros;
+  }
+  void put(char* out) const {
+    if (negative) *out++ = '-';
+    // An empty piece may have no characters behind it at all: nothing is copied then.
+    if (!whole.empty()) std::memcpy(out, whole.data(), whole.size());
+    out += whole.size();
+    if (!point) return;
+    *out++ = '.';
+    if (!fraction.empty()) std::memcpy(out, fraction.data(), fraction.size());
+    std::memset(out + fraction.size(), '0', zeros);
+  }
+};
+
+FieldPieces field_pieces(std::string_view token, bool is_integer, int decimals) {
+  const TokenDigits digits = split_token(token);
+  FieldPieces pieces;
+  if (is_integer) {
+    // Truncation toward zero: the integer digits alone.
+    pieces.negative = digits.negative && !digits.whole.empty();
+    pieces.whole = digits.whole.empty() ? std::string_view("0") : digits.whole;
+    return pieces;
+  }
+  const std::size_t places = static_cast<std::size_t>(std::max(decimals, 0));
+  pieces.point = true;
+  pieces.whole = digits.whole;
+  pieces.fraction = digits.fraction.substr(0, places);
+  pieces.zeros = places - pieces.fraction.size();
+  const bool nonzero =
+      !digits.whole.empty() || pieces.fraction.find_first_not_of('0') != std::string_view::npos;
+  pieces.negative = digits.negative && nonzero;
+  return pieces;
 }
 
 }  // namespace
 
 void append_number_field(std::string& line, int width, std::string_view token, bool is_integer,
                          int decimals) {
-  const TokenDigits digits = split_token(token);
-  if (is_integer) {
-    // Truncation toward zero: the integer digits alone.
-    const bool negative = digits.negative && !digits.whole.empty();
-    pad_to(line, width, (negative ? 1 : 0) + std::max<std::size_t>(digits.whole.size(), 1));
-    if (negative) line += '-';
-    if (digits.whole.empty())
-      line += '0';
-    else
-      line += digits.whole;
-    return;
-  }
-  const std::size_t places = static_cast<std::size_t>(std::max(decimals, 0));
-  const std::string_view fraction = digits.fraction.substr(0, places);
-  const bool nonzero = !digits.whole.empty() || fraction.find_first_not_of('0') != std::string_view::npos;
-  const bool negative = digits.negative && nonzero;
-  pad_to(line, width, (negative ? 1 : 0) + digits.whole.size() + 1 + places);
-  if (negative) line += '-';
-  line += digits.whole;
-  line += '.';
-  line += fraction;
-  line.append(places - fraction.size(), '0');
+  const FieldPieces pieces = field_pieces(token, is_integer, decimals);
+  const std::size_t length = pieces.length();
+  const std::size_t size = std::max(static_cast<std::size_t>(std::max(width, 0)), length);
+  const std::size_t at = line.size();
+  line.append(size, ' ');
+  pieces.put(line.data() + at + (size - length));
+}
+
+std::size_t put_number_text(char* field_end, std::string_view token, bool is_integer, int decimals) {
+  const FieldPieces pieces = field_pieces(token, is_integer, decimals);
+  const std::size_t length = pieces.length();
+  pieces.put(field_end - length);
+  return length;
 }
 
 void append_blank_field(std::string& line, int width) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,6 +16,77 @@ namespace kelvanto {
 // decimals places and no digit before the point when the magnitude is below 1. An
 // empty token is the value 0; zero never has a minus sign.
 void append_number_field(std::string& line, int width, std::string_view token, bool is_integer, int decimals);
+
+// The same text written in place: it ends just before field_end, and the caller has
+// room for it there. Returns the length of the text.
+std::size_t put_number_text(char* field_end, std::string_view token, bool is_integer, int decimals);
+
+// The same text again, as one store of eight bytes that ends at field_end: the text
+// right-justified, blanks in front of it. It covers the eight bytes before field_end,
+// the field's own blanks and perhaps the end of the field before it, so the fields of a
+// line are put from the last to the first, with eight bytes of room before the first.
+// The token is read eight bytes at a time up to readable_end. Returns false, writing
+// nothing, for a text that does not fit in eight bytes or is not the token's own
+// characters with zeros added (a sign before a zero, leading zeros, an empty token);
+// put_number_text writes those. Defined here so that the data writer's loop inlines it.
+inline bool put_number_word(char* field_end, std::string_view token, const char* readable_end, bool is_integer,
+                     int decimals) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    const std::size_t n = token.size();
+    if (n == 0) return false;
+    const char* text = token.data();
+    const char first = text[0];
+    // The text is the token itself, or the token without the one zero before its point.
+    if (first == '-') {
+      if (n < 2 || text[1] < '1' || text[1] > '9') return false;  // a zero, or a zero to drop
+    } else if (first == '0') {
+      if (is_integer || n < 3 || text[1] != '.') return false;
+      ++text;
+    } else if (first == '.') {
+      if (is_integer || n < 2) return false;
+    } else if (first < '1' || first > '9') {
+      return false;
+    }
+    std::size_t core = n - static_cast<std::size_t>(text - token.data());
+    if (text + sizeof(std::uint64_t) > readable_end || core > sizeof(std::uint64_t)) return false;
+
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    const auto low_bytes = [](std::size_t count) {
+      return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    };
+    std::uint64_t word;
+    std::memcpy(&word, text, sizeof word);
+    word &= low_bytes(core);
+
+    std::uint64_t suffix = 0;  // the point and the zeros that follow the token's digits
+    std::size_t suffix_length = 0;
+    if (is_integer) {
+      if (text[core - 1] == '.') word &= low_bytes(--core);  // a trailing point is dropped
+    } else {
+      const std::uint64_t points = word ^ (ones * '.');
+      const std::uint64_t found = (points - ones) & ~points & (ones * 0x80);
+      const std::size_t places = static_cast<std::size_t>(std::max(decimals, 0));
+      if (found == 0) {
+        suffix_length = 1 + places;
+        suffix = (ones * '0' << 8) | '.';
+      } else {
+        const std::size_t fraction = core - 1 - static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        if (fraction > places) return false;
+        suffix_length = places - fraction;
+        suffix = ones * '0';
+      }
+    }
+    const std::size_t length = core + suffix_length;
+    if (length > sizeof(std::uint64_t)) return false;
+    std::uint64_t field = (ones * ' ') & low_bytes(8 - length);
+    field |= word << (8 * (8 - length));
+    if (suffix_length > 0) field |= (suffix & low_bytes(suffix_length)) << (8 * (8 - suffix_length));
+    std::memcpy(field_end - sizeof field, &field, sizeof field);
+    return true;
+  }
+}
 
 // Appends a blank field of width columns: a missing value.
 void append_blank_field(std::string& line, int width);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace kelvanto {
 namespace {
 
@@ -47,6 +52,60 @@ TEST(NumberField, WrittenFromTheTokensOwnDigits) {
     append_number_field(line, c.width, c.token, c.is_integer, c.decimals);
     EXPECT_EQ(line, "#" + c.field) << c.token << " w" << c.width << " d" << c.decimals;
   }
+}
+
+// Every token of up to five characters over a small alphabet, and a few longer ones.
+std::vector<std::string> sample_tokens() {
+  std::vector<std::string> tokens = {"", "12345678", "-1234567", "1234567.", "123456.7", ".1234567",
+                                     "0.123456", "123456789", "0.1234567"};
+  std::vector<std::string> level = {""};
+  for (int length = 1; length <= 5; ++length) {
+    std::vector<std::string> next;
+    for (const std::string& stem : level)
+      for (char ch : std::string("-0159.")) {
+        const std::string token = stem + ch;
+        // A token is an optional leading minus, then digits with at most one point.
+        if (ch == '-' && !stem.empty()) continue;
+        if (ch == '.' && token.find('.') != token.size() - 1) continue;
+        next.push_back(token);
+      }
+    tokens.insert(tokens.end(), next.begin(), next.end());
+    level = next;
+  }
+  return tokens;
+}
+
+TEST(NumberField, EightByteStoreWritesTheSameField) {
+  int stored = 0;
+  for (const std::string& token : sample_tokens()) {
+    const std::size_t point = token.find('.');
+    const int fraction = point == std::string::npos ? 0 : static_cast<int>(token.size() - point - 1);
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+      const bool is_integer = decimals == 0;
+      if (is_integer ? fraction > 0 : fraction > decimals) continue;  // the layout never gives these
+      std::string expected;
+      append_number_field(expected, 8, token, is_integer, decimals);
+      if (expected.size() > 8) continue;
+      // The token in a line with room after it, and again at the very end of a line
+      // allocated to its exact size (the sanitizer build catches a read beyond it).
+      for (bool at_end : {false, true}) {
+        const std::string text = at_end ? std::string(20, ' ') + token : token + std::string(20, ' ');
+        std::unique_ptr<char[]> line(new char[text.size()]);
+        std::memcpy(line.get(), text.data(), text.size());
+        const char* start = line.get() + (at_end ? 20 : 0);
+        std::string field(12, '#');
+        const bool done = put_number_word(field.data() + 12, std::string_view(start, token.size()),
+                                          line.get() + text.size(), is_integer, decimals);
+        if (!done) {
+          EXPECT_EQ(field, std::string(12, '#')) << token;  // nothing written
+          continue;
+        }
+        ++stored;
+        EXPECT_EQ(field, "####" + expected) << token << " d" << decimals;
+      }
+    }
+  }
+  EXPECT_GT(stored, 1000);  // the common tokens take the fast way
 }
 
 TEST(NumberField, MissingIsABlankFieldOfTheFullWidth) {

@@ -25,10 +25,12 @@ struct ByteSink {
 
 // Reads a document line by line through a large buffer. A line ends at LF; a CR right
 // before the LF is not part of it; a last line without LF is a line. Only the first
-// LINE_LENGTH characters are kept, so a line of any length costs no memory.
+// LINE_LENGTH characters are kept, so a line of any length costs no memory. The buffer
+// is large enough to make reads rare and small enough to stay in the processor's cache
+// while its lines are scanned.
 class BufferedDocument final : public DocumentFile {
  public:
-  explicit BufferedDocument(std::unique_ptr<ByteSource> source, std::size_t buffer_size = 1 << 18);
+  explicit BufferedDocument(std::unique_ptr<ByteSource> source, std::size_t buffer_size = 1 << 16);
   bool read_line(char (&text)[LINE_LENGTH]) override;
   void step_back() override;
   void rewind() override;

@@ -1,10 +1,26 @@
 #include "platform/emulated_console.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "platform/console_font.h"
 
 namespace kelvanto {
+namespace {
+
+// The eight pixels of each possible glyph row, in the console's colour: a cell is
+// painted with one copy per row.
+using RowPixels = std::array<std::uint8_t, CELL_WIDTH>;
+const std::array<RowPixels, 256> row_pixels = [] {
+  std::array<RowPixels, 256> table{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int x = 0; x < CELL_WIDTH; ++x)
+      table[static_cast<std::size_t>(bits)][static_cast<std::size_t>(x)] = (bits & (0x80 >> x)) ? CONSOLE_COLOUR : 0;
+  return table;
+}();
+
+}  // namespace
 
 void EmulatedConsole::write(std::string_view text, bool ends_line) {
   emit_pending_break();
@@ -74,7 +90,7 @@ void EmulatedConsole::paint_cell(int column, int row, char ch) {
   for (int y = 0; y < CELL_HEIGHT; ++y) {
     std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
     std::uint8_t* line = &screen.pixels[static_cast<std::size_t>((row * CELL_HEIGHT + y) * SCREEN_WIDTH + column * CELL_WIDTH)];
-    for (int x = 0; x < CELL_WIDTH; ++x) line[x] = (bits & (0x80 >> x)) ? CONSOLE_COLOUR : 0;
+    std::memcpy(line, row_pixels[bits].data(), CELL_WIDTH);
   }
 }
 

@@ -1,0 +1,38 @@
+#include <benchmark/benchmark.h>
+
+#include "bench/micro/typical_lines.h"
+
+namespace kelvanto::micro {
+namespace {
+
+// The file layer delivering 200-column lines from a large buffer.
+void read_lines(benchmark::State& state, const char* line, const char* line_end) {
+  const std::string text = repeated_lines(line, 10000, line_end);
+  auto document = memory_document(text);
+  char buffer[LINE_LENGTH];
+  for (auto _ : state) {
+    if (!document->read_line(buffer)) {
+      document->rewind();
+      document->read_line(buffer);
+    }
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::strlen(line) + std::strlen(line_end)));
+}
+
+void BM_ReadLineShort(benchmark::State& state) { read_lines(state, short_line, "\n"); }
+void BM_ReadLineWideCrLf(benchmark::State& state) { read_lines(state, wide_line, "\r\n"); }
+
+// A line of 600 characters: all but the first 200 are skipped.
+void BM_ReadLineLong(benchmark::State& state) {
+  const std::string long_line = std::string(wide_line) + " " + wide_line + " " + wide_line + " " + wide_line;
+  read_lines(state, long_line.c_str(), "\n");
+}
+
+BENCHMARK(BM_ReadLineShort);
+BENCHMARK(BM_ReadLineWideCrLf);
+BENCHMARK(BM_ReadLineLong);
+
+}  // namespace
+}  // namespace kelvanto::micro

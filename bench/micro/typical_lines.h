@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/buffered_files.h"
+
+namespace kelvanto::micro {
+
+// Data lines like those of the benchmark documents.
+inline constexpr const char* short_line = "11835 86106 668 3509 12929 -4 59155 54744 2546.2 403.79 9.33 639";
+inline constexpr const char* wide_line =
+    "2 4 7 9 6 6 3 1 9 5 2 7 3 4 7 3 3 9 1 5 9 9 7 1 4 2 8 6 1 5 47 34 45 56 61 1 31 64 80 79 88 97 77 26 "
+    "82 26 ^ 75 -85 7 -2 3.4 12.5 ^ 0.7 -1.2 8.8 9 14";
+
+inline std::string repeated_lines(const char* line, int count, const char* line_end = "\n") {
+  std::string text;
+  for (int i = 0; i < count; ++i) (text += line) += line_end;
+  return text;
+}
+
+class StringBytes final : public ByteSource {
+ public:
+  explicit StringBytes(const std::string& data) : data_(data) {}
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= data_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(size, data_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(buffer, data_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  const std::string& data_;
+};
+
+// A document over text held in memory, with the file layer's own buffer size.
+inline std::unique_ptr<BufferedDocument> memory_document(const std::string& text) {
+  return std::make_unique<BufferedDocument>(std::make_unique<StringBytes>(text));
+}
+
+}  // namespace kelvanto::micro

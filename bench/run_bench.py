@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""The conversion benchmark: Kelvanto against the floor and the tools a user would pick.
+
+For every benchmark document it runs, round after round (A B A B ...):
+  floor     read the document twice and write a file of the output's size (cat, head)
+  kelvanto  the whole run, piped: the answers come from a file, the transcript goes to
+            a pipe that this script drains
+  python    bench/peers/convert.py, a two-pass conversion with the standard library
+  awk       bench/peers/convert.awk under each awk installed (gawk, mawk)
+and prints the median wall time, the input's MB/s, the peak resident memory, and
+Kelvanto's ratio to the floor and to each peer. Every output is checked: Kelvanto's
+against the checksum stored in bench/checksums.txt, the peers' against Kelvanto's.
+The exit status is 1 when an output differs or a run fails.
+
+Usage: run_bench.py [--build DIR] [--work DIR] [--runs N] [--scale F] [--only a,b,c]
+                    [--no-large] [--record]
+"""
+
+import argparse
+import hashlib
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+CHECKSUMS = os.path.join(HERE, "checksums.txt")
+DEFAULT_SEED = 1999
+
+TARGET_FLOOR_RATIO = 8.0
+TARGET_PEER_RATIO = 30.0
+TARGET_PEAK_MB = 10.0
+
+
+def sha256_of(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as data:
+        for block in iter(lambda: data.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def measuring_helper(work):
+    """Builds the small program that starts each run and measures it."""
+    source = os.path.join(HERE, "measure_run.c")
+    helper = os.path.join(work, "measure_run")
+    if not os.path.exists(helper) or os.path.getmtime(helper) < os.path.getmtime(source):
+        compiler = os.environ.get("CC") or shutil.which("cc") or shutil.which("gcc")
+        subprocess.run([compiler, "-O2", "-o", helper, source], check=True)
+    return helper
+
+
+def timed_run(helper, command, cwd, stdin_path=None, stdout_path=None):
+    """Runs one process; returns (seconds, peak resident MB, exit status, stderr text)."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    stdout = open(stdout_path, "wb") if stdout_path else subprocess.PIPE
+    stderr_path = os.path.join(cwd, ".stderr")
+    result_path = os.path.join(cwd, ".measured")
+    with open(stderr_path, "wb") as stderr:
+        process = subprocess.Popen([helper, result_path] + command, cwd=cwd, stdin=stdin,
+                                   stdout=stdout, stderr=stderr)
+        if stdout_path is None:
+            # Drain the transcript as a terminal would.
+            while os.read(process.stdout.fileno(), 1 << 16):
+                pass
+            process.stdout.close()
+        if process.wait() != 0:
+            raise RuntimeError("cannot measure %s" % " ".join(command))
+    for handle in (stdin, stdout):
+        if hasattr(handle, "close"):
+            handle.close()
+    with open(result_path) as result:
+        seconds, peak_kb, status = result.read().split()
+    with open(stderr_path, errors="replace") as text:
+        errors = text.read()
+    return float(seconds), int(peak_kb) / 1024.0, int(status), errors
+
+
+def generate(work, seed, scale, keys):
+    """Writes the documents unless those of this generator, seed and scale are there."""
+    with open(os.path.join(HERE, "generate_documents.py"), "rb") as source:
+        stamp_text = "%s %d %r" % (hashlib.sha256(source.read()).hexdigest(), seed, scale)
+    stamp = os.path.join(work, "documents.stamp")
+    wanted = [k for k in keys if not os.path.exists(os.path.join(work, "doc_%s.txt" % k))]
+    if os.path.exists(stamp) and open(stamp).read() == stamp_text and not wanted:
+        return
+    print("generating the documents (seed %d, scale %g) ..." % (seed, scale), flush=True)
+    subprocess.run([sys.executable, os.path.join(HERE, "generate_documents.py"), work,
+                    "--seed", str(seed), "--scale", repr(scale), "--only", "a,b,c"], check=True)
+    with open(stamp, "w") as out:
+        out.write(stamp_text)
+
+
+def write_answers(work, key, output_name):
+    with open(os.path.join(work, "doc_%s.json" % key)) as meta:
+        run = json.load(meta)
+    path = os.path.join(work, "doc_%s.answers" % key)
+    with open(path, "w") as answers:
+        answers.write("doc_%s.txt\n%s\n" % (key, output_name))
+        # Every header line waits for Enter; the end of the input counts as Enter, so
+        # the blank lines are needed only when a question follows the header.
+        if run.get("answers_after"):
+            answers.write("\n" * run["waits"])
+            for answer in run["answers_after"]:
+                answers.write(answer + "\n")
+    return path, bool(run.get("answers_after"))
+
+
+def load_checksums():
+    sums = {}
+    if os.path.exists(CHECKSUMS):
+        for line in open(CHECKSUMS):
+            parts = line.split()
+            if len(parts) == 2 and not line.startswith("#"):
+                sums[parts[0]] = parts[1]
+    return sums
+
+
+def save_checksums(sums):
+    with open(CHECKSUMS, "w") as out:
+        out.write("# sha256 of Kelvanto's output for each benchmark document (seed %d, full size)\n"
+                  % DEFAULT_SEED)
+        for key in sorted(sums):
+            out.write("%s %s\n" % (key, sums[key]))
+
+
+class Tool:
+    def __init__(self, name, output, command, stdin=None, stdout=None):
+        self.name, self.output, self.command = name, output, command
+        self.stdin, self.stdout = stdin, stdout
+        self.times, self.peaks = [], []
+
+
+def tools_for(key, work, kelvanto, keep_empty):
+    document = "doc_%s.txt" % key
+    answers, _ = write_answers(work, key, "kelvanto_%s.dat" % key)
+    tools = [Tool("floor", "floor_%s.dat" % key, None),
+             Tool("kelvanto", "kelvanto_%s.dat" % key, [kelvanto], stdin=answers)]
+    python = [sys.executable, os.path.join(HERE, "peers", "convert.py"), document, "python_%s.dat" % key]
+    tools.append(Tool("python", "python_%s.dat" % key, python + (["--keep-empty"] if keep_empty else [])))
+    for awk in ("gawk", "mawk"):
+        program = shutil.which(awk)
+        if program:
+            command = [program] + (["-v", "keep_empty=1"] if keep_empty else [])
+            command += ["-f", os.path.join(HERE, "peers", "convert.awk"), document, document]
+            tools.append(Tool(awk, "%s_%s.dat" % (awk, key), command, stdout="%s_%s.dat" % (awk, key)))
+    return tools
+
+
+def run_tool(helper, tool, work, document, output_size):
+    output = os.path.join(work, tool.output)
+    if os.path.exists(output):
+        os.remove(output)  # a fresh output file: the run asks no overwrite question
+    command = tool.command
+    if tool.name == "floor":
+        command = ["sh", "-c", 'cat "$1" > /dev/null && cat "$1" > /dev/null && head -c "$2" /dev/zero > "$3"',
+                   "floor", document, str(output_size), tool.output]
+    stdout = os.path.join(work, tool.stdout) if tool.stdout else (None if tool.name == "kelvanto" else os.devnull)
+    stdin = tool.stdin
+    seconds, peak, status, errors = timed_run(helper, command, work, stdin, stdout)
+    if status != 0:
+        raise RuntimeError("%s exited with %d: %s" % (tool.name, status, errors.strip()[:500]))
+    tool.times.append(seconds)
+    tool.peaks.append(peak)
+
+
+def large_document(work, key, factor):
+    """Document a with its data section written factor times."""
+    source = os.path.join(work, "doc_%s.txt" % key)
+    target = os.path.join(work, "doc_%s_x%d.txt" % (key, factor))
+    if os.path.exists(target) and os.path.getsize(target) > factor * (os.path.getsize(source) - 4096):
+        return target
+    with open(source, "rb") as data:
+        content = data.read()
+    begin = content.index(b"\nbegin data\n") + len(b"\nbegin data\n")
+    with open(target, "wb") as out:
+        out.write(content[:begin])
+        for _ in range(factor):
+            out.write(content[begin:])
+    return target
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--work", default=None, help="where the documents go (default BUILD/bench)")
+    parser.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "3")))
+    parser.add_argument("--scale", type=float, default=1.0)
+    parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
+    parser.add_argument("--only", default="a,b,c")
+    parser.add_argument("--no-large", action="store_true", help="skip the ten-times document")
+    parser.add_argument("--record", action="store_true", help="store Kelvanto's checksums")
+    options = parser.parse_args()
+
+    kelvanto = os.path.join(os.path.abspath(options.build), "kelvanto")
+    work = options.work or os.path.join(os.path.abspath(options.build), "bench")
+    os.makedirs(work, exist_ok=True)
+    os.environ["LC_ALL"] = "C"  # the same, and fastest, locale for every tool
+    keys = options.only.split(",")
+    helper = measuring_helper(work)
+    generate(work, options.seed, options.scale, keys)
+    checked = options.seed == DEFAULT_SEED and options.scale == 1.0
+    sums = load_checksums()
+    faults = []
+    summary = []
+
+    for key in keys:
+        document = "doc_%s.txt" % key
+        size = os.path.getsize(os.path.join(work, document))
+        _, keep_empty = write_answers(work, key, "kelvanto_%s.dat" % key)
+        tools = tools_for(key, work, kelvanto, keep_empty)
+        kelvanto_tool = tools[1]
+        print("\ndocument %s: %.1f MB, %d rounds" % (key, size / 1e6, options.runs), flush=True)
+        try:
+            # The first Kelvanto run gives the output size for the floor.
+            run_tool(helper, kelvanto_tool, work, document, 0)
+            kelvanto_tool.times.clear()
+            kelvanto_tool.peaks.clear()
+            output_size = os.path.getsize(os.path.join(work, kelvanto_tool.output))
+            for round_number in range(options.runs):
+                for tool in tools:
+                    run_tool(helper, tool, work, document, output_size)
+                if round_number == 0:
+                    faults += check_outputs(key, work, tools, sums, checked, options.record)
+        except RuntimeError as failure:
+            faults.append("document %s: %s" % (key, failure))
+            print("  " + str(failure), flush=True)
+            continue
+        print("  %-9s %9s %9s %9s   %s" % ("", "median s", "MB/s", "peak MB", "Kelvanto's ratio"))
+        base = statistics.median(kelvanto_tool.times)
+        for tool in tools:
+            median = statistics.median(tool.times)
+            if tool.name == "kelvanto":
+                ratio = ""
+            elif tool.name == "floor":
+                ratio = "%.2fx the floor's time" % (base / median)
+            else:
+                ratio = "%.1fx faster" % (median / base)
+            print("  %-9s %9.3f %9.1f %9.1f   %s" % (tool.name, median, size / 1e6 / median,
+                                                     max(tool.peaks), ratio), flush=True)
+        summary.append((key, tools))
+
+    if options.record:
+        save_checksums(sums)
+        print("\nchecksums stored in %s" % os.path.relpath(CHECKSUMS, ROOT))
+
+    large_peak = None
+    if not options.no_large and "a" in keys:
+        large = large_document(work, "a", 10)
+        answers, _ = write_answers(work, "a", "kelvanto_a_x10.dat")
+        with open(answers) as text:
+            body = text.read().replace("doc_a.txt", os.path.basename(large), 1)
+        with open(answers, "w") as text:
+            text.write(body)
+        output = os.path.join(work, "kelvanto_a_x10.dat")
+        if os.path.exists(output):
+            os.remove(output)
+        seconds, large_peak, status, errors = timed_run(helper, [kelvanto], work, answers)
+        if status != 0:
+            faults.append("kelvanto on document a x10 exited with %d: %s" % (status, errors.strip()))
+        print("\ndocument a x10: %.1f MB in %.3f s, peak %.1f MB" %
+              (os.path.getsize(large) / 1e6, seconds, large_peak))
+        os.remove(output)
+
+    print("\ntargets")
+    for key, tools in summary:
+        by_name = {tool.name: tool for tool in tools}
+        base = statistics.median(by_name["kelvanto"].times)
+        floor_ratio = base / statistics.median(by_name["floor"].times)
+        slowest_peer = min(statistics.median(t.times) / base for t in tools if t.name not in ("floor", "kelvanto"))
+        peak = max(by_name["kelvanto"].peaks)
+        line = "  %s: %.2fx the floor, %.1fx faster than the fastest peer, peak %.1f MB" % (
+            key, floor_ratio, slowest_peer, peak)
+        misses = []
+        if key in ("a", "b") and floor_ratio > TARGET_FLOOR_RATIO:
+            misses.append("floor ratio above %g" % TARGET_FLOOR_RATIO)
+        if key in ("a", "b") and slowest_peer < TARGET_PEER_RATIO:
+            misses.append("less than %gx faster than a peer" % TARGET_PEER_RATIO)
+        if peak >= TARGET_PEAK_MB:
+            misses.append("peak memory %g MB or more" % TARGET_PEAK_MB)
+        print(line + ("   MISSED: " + "; ".join(misses) if misses else "   met"))
+    if large_peak is not None:
+        print("  a x10: peak %.1f MB%s" % (large_peak, "   met" if large_peak < TARGET_PEAK_MB else "   MISSED"))
+
+    if faults:
+        print("\nFAULTS")
+        for fault in faults:
+            print("  " + fault)
+        return 1
+    print("\nevery output checked: the same bytes")
+    return 0
+
+
+def check_outputs(key, work, tools, sums, checked, record):
+    """Compares every output with Kelvanto's, and Kelvanto's with the stored checksum.
+    With record, the checksum is stored only when every peer wrote the same bytes."""
+    faults = []
+    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools if tool.name != "floor"}
+    reference = digests["kelvanto"]
+    for name, digest in digests.items():
+        if name != "kelvanto" and digest != reference:
+            faults.append("%s's output of document %s differs from kelvanto's" % (name, key))
+    if not checked:
+        return faults
+    if record:
+        if faults:
+            faults.append("no checksum stored for document %s: the outputs differ" % key)
+        else:
+            sums[key] = reference
+    elif key not in sums:
+        faults.append("no stored checksum for document %s (run with --record)" % key)
+    elif sums[key] != reference:
+        faults.append("kelvanto's output of document %s differs from the stored checksum" % key)
+    return faults
+
+
+if __name__ == "__main__":
+    sys.exit(main())
