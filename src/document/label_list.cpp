@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "document/label_dialogs.h"
+#include "driver/pause_and_stop.h"
 #include "screen/message.h"
 
 namespace kelvanto {
@@ -10,12 +11,21 @@ namespace {
 
 constexpr std::int64_t LARGEST_CODE = 2147483647;
 
+// Where the document may end in the middle of a list: in the scan for a code or an "=",
+// or in a label text, which reports the end at a place of its own.
+enum class ScanOf { code, text };
+
 // Reads the line that continues a comma-terminated label line. False when the current
 // line does not go on, or when the line after it is the begin-data line.
-bool continue_on_next_line(LabelLine& label_line) {
+bool continue_on_next_line(LabelLine& label_line, ScanOf scan = ScanOf::code) {
   if (!label_line.line.ends_with_comma || label_line.begin_data_read) return false;
-  if (read_document_line(label_line.session, label_line.line, label_line.tables.header_line_count))
+  if (read_document_line(label_line.session, label_line.line, label_line.tables.header_line_count)) {
+    if (scan == ScanOf::text) {
+      draw_message(label_line.session, 400, 100, 12, " Premature end of file; no data.`");
+      pause_and_stop(label_line.session);
+    }
     stop_at_premature_end(label_line.session);
+  }
   label_line.continued = true;
   if (is_begin_data_in_section(label_line.line)) {
     label_line.begin_data_read = true;
@@ -26,10 +36,10 @@ bool continue_on_next_line(LabelLine& label_line) {
 
 // Moves position one column on, over into a continuation line when the current line
 // ends there. False when the list has no further character.
-bool advance(LabelLine& label_line, int& position) {
+bool advance(LabelLine& label_line, int& position, ScanOf scan = ScanOf::code) {
   ++position;
   while (position >= label_line.line.end) {
-    if (!continue_on_next_line(label_line)) return false;
+    if (!continue_on_next_line(label_line, scan)) return false;
     position = 1;
   }
   return true;
@@ -62,7 +72,7 @@ TextEnd read_label_text(LabelLine& label_line, int v, int& position, bool& store
   bool single_quoted = false;
   bool double_quoted = false;
   for (;;) {
-    if (!advance(label_line, position)) {
+    if (!advance(label_line, position, ScanOf::text)) {
       if (count > 0) store_label_text(tables, buffer, stored);
       return TextEnd::list_over;
     }

@@ -173,6 +173,16 @@ TEST(LabelList, EndOfFileInAContinuationStops) {
   EXPECT_EQ(run.t.tables.header_line_count, CURRENT_LINE);
 }
 
+// The document ends where the text of a label was to go on: this stop has its own
+// place on the screen, apart from the section's.
+TEST(LabelList, EndOfFileWhileALabelTextGoesOnStopsAtItsOwnPlace) {
+  ParseRun run("x {1 = ,", "");
+  EXPECT_TRUE(run.stopped);
+  EXPECT_TRUE(run.t.drew(400, 100, 12, " Premature end of file; no data."));
+  EXPECT_TRUE(run.notices().empty());
+  EXPECT_EQ(run.t.tables.header_line_count, CURRENT_LINE);
+}
+
 TEST(LabelList, NoLabelBeyondTheTable) {
   ParseRun run("x {}");
   RunTables& tables = run.t.tables;
