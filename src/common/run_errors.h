@@ -16,6 +16,9 @@ struct FatalError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The fatal error of a document that no longer holds the lines the first pass read.
+inline constexpr const char* DOCUMENT_CHANGED = "the input document changed while it was read";
+
 // Thrown by pause_and_stop once the stop message is written; only the driver's
 // outermost frame catches it.
 struct RunStopped {};

@@ -19,6 +19,15 @@ struct Glyph {
   std::array<std::int16_t, 12> rows{};
 };
 
+// Every entry holds it until the font is loaded, and codes without an entry are drawn
+// with it: width 5 and, for each cell row j from 2 to 13, the row value j.
+inline Glyph fallback_glyph() {
+  Glyph glyph;
+  glyph.width = 5;
+  for (int j = 2; j <= 13; ++j) glyph.rows[static_cast<std::size_t>(j - 2)] = static_cast<std::int16_t>(j);
+  return glyph;
+}
+
 // The platform services the core reaches, and the small pieces of state that live for
 // the whole run and are shared by several stages. The tables of the conversion itself
 // are in RunTables.
@@ -33,9 +42,9 @@ struct Session {
 
   std::unique_ptr<DocumentFile> document;
   std::unique_ptr<OutputFile> output;
-  // The overwrite question was not answered yes: the output is opened when its first
-  // line is written.
-  bool output_pending = false;
+  // The overwrite question was not answered yes (or the run has not got that far): the
+  // output is opened when its first line is written.
+  bool output_pending() const { return !output; }
 
   // Bitmap font, codes 1 to 150.
   std::array<Glyph, 150> glyph_table{};
@@ -60,12 +69,7 @@ struct Session {
   Session(VideoDevice& video_device, Console& line_console, FileServices& file_services,
           ScreenEvents& screen_events)
       : video(video_device), console(line_console), files(file_services), events(screen_events) {
-    // Until the font is loaded every entry holds the fallback glyph: width 5 and, for
-    // each cell row j from 2 to 13, the row value j.
-    for (Glyph& glyph : glyph_table) {
-      glyph.width = 5;
-      for (int j = 2; j <= 13; ++j) glyph.rows[static_cast<std::size_t>(j - 2)] = static_cast<std::int16_t>(j);
-    }
+    glyph_table.fill(fallback_glyph());
   }
 };
 

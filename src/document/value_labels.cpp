@@ -6,15 +6,15 @@
 #include "screen/message.h"
 
 namespace kelvanto {
+
+bool is_begin_data(std::string_view text) {
+  return starts_with_any(text.substr(0, 10), {"begin data", "Begin data", "Begin Data"});
+}
+
 namespace {
 
 bool is_value_label_header(const document_line& line) {
   return starts_with_any(line.view().substr(0, 11), {"value label", "Value Label", "Value label"});
-}
-
-// The begin-data spellings known before the section, and to the look-ahead.
-bool is_begin_data(std::string_view text) {
-  return starts_with_any(text.substr(0, 10), {"begin data", "Begin data", "Begin Data"});
 }
 
 void clear_label_tables(Session& session, RunTables& tables) {

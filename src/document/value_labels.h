@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "common/session.h"
 #include "common/tables.h"
 
@@ -9,5 +11,10 @@ namespace kelvanto {
 // returns at the begin-data line: either just after it (read and counted) or just
 // before it (seen by the look-ahead).
 void read_value_labels(Session& session, RunTables& tables);
+
+// The begin-data spellings known outside the label section ("begin data", "Begin data",
+// "Begin Data" in the first ten characters): before the section, to the look-ahead, and
+// to the driver's data header check.
+bool is_begin_data(std::string_view text);
 
 }  // namespace kelvanto

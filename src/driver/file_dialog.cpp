@@ -81,20 +81,14 @@ void select_files(Session& session) {
     write_line(session, " ");
     write_line(session, "  The present contents of " + shown_name(typed) + " will be lost.");
     write_open(session, "                                    Okay? (Y or N): ");
-    if (is_yes(read_answer(session))) {
-      session.output = session.files.open_output(name);
-    } else {
-      session.output_pending = true;
-    }
+    // Any other answer leaves the output to be named when its first line is written.
+    if (is_yes(read_answer(session))) session.output = session.files.open_output(name);
     return;
   }
 }
 
 void write_output_line(Session& session, std::string_view line) {
-  if (!session.output) {
-    session.output = session.files.open_output(fallback_output_name(session));
-    session.output_pending = false;
-  }
+  if (session.output_pending()) session.output = session.files.open_output(fallback_output_name(session));
   session.output->write_line(line);
 }
 

@@ -28,7 +28,7 @@ TEST_F(DialogTest, AsksUntilTheDocumentExistsThenCreatesTheOutput) {
   EXPECT_NE(t.events.transcript.find("\n File will be created: out.dat         "), std::string::npos);
   ASSERT_TRUE(t.session.document);
   ASSERT_TRUE(t.session.output);
-  EXPECT_FALSE(t.session.output_pending);
+  EXPECT_FALSE(t.session.output_pending());
   EXPECT_EQ(t.files.files.count("out.dat"), 1u);
 }
 
@@ -57,7 +57,7 @@ TEST_F(DialogTest, OverwriteAnswerOnlyTheFirstCharacterCounts) {
                                        "                                   Okay? (Y or N): "),
               std::string::npos);
     EXPECT_EQ(bool(p.session.output), c.opened) << c.answer;
-    EXPECT_EQ(p.session.output_pending, !c.opened) << c.answer;
+    EXPECT_EQ(p.session.output_pending(), !c.opened) << c.answer;
     EXPECT_EQ(p.files.files["old.dat"], c.opened ? "" : "old contents") << c.answer;
   }
 }

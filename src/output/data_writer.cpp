@@ -35,10 +35,10 @@ void write_data(Session& session, RunTables& tables) {
     spin_progress(session);
     if (read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
                   max_int_part))
-      throw FatalError("the input document changed while it was read");
+      throw FatalError(DOCUMENT_CHANGED);
     for (int i = 1; i <= tables.variable_count; ++i)
       if (tables.max_width[i] != field_widths[i] || tables.max_decimals[i] != field_decimals[i])
-        throw FatalError("the input document changed while it was read");
+        throw FatalError(DOCUMENT_CHANGED);
     std::memset(buffer.data(), ' ', buffer.size());
     for (int i = tables.variable_count; i >= 1; --i) {
       // A dropped variable's value is read and passed over; a missing one stays blank.

@@ -101,13 +101,6 @@ const std::array<std::string_view, FONT_ROWS> font_source = {
     "&  6  8 20 34 20  8 21 34 37 25  0  0  0          ",
 };
 
-Glyph fallback_glyph() {
-  Glyph glyph;
-  glyph.width = 5;
-  for (int j = 2; j <= 13; ++j) glyph.rows[static_cast<std::size_t>(j - 2)] = static_cast<std::int16_t>(j);
-  return glyph;
-}
-
 void load_font(std::array<Glyph, 150>& glyph_table) {
   glyph_table.fill(fallback_glyph());
   for (std::string_view row : font_source) {

@@ -12,9 +12,6 @@ inline constexpr int FONT_ROW_LENGTH = 50;
 
 extern const std::array<std::string_view, FONT_ROWS> font_source;
 
-// Width 5 and, for each cell row j from 2 to 13, the row value j.
-Glyph fallback_glyph();
-
 // Fills every entry with the fallback glyph, then parses the font rows.
 void load_font(std::array<Glyph, 150>& glyph_table);
 
