@@ -3,6 +3,7 @@
 namespace kelvanto {
 
 std::optional<TypedLine> ScriptedInput::read_line(ConsoleEcho&) {
+  if (before_read) before_read();
   ++reads;
   if (lines.empty()) return std::nullopt;
   TypedLine typed{std::move(lines.front()), false};

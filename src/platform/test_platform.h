@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace kelvanto {
 struct ScriptedInput final : LineInput {
   std::deque<std::string> lines;
   int reads = 0;
+  // Called at every read before the answer is taken (it may throw, as a frontend
+  // whose window closes does).
+  std::function<void()> before_read;
   std::optional<TypedLine> read_line(ConsoleEcho&) override;
 };
 

@@ -57,40 +57,23 @@ std::string command_output(const std::string& command) {
   return output;
 }
 
-// Console answers; at every read the screen as it stands is kept. Reads beyond the
-// answers get an empty line (Enter), or end the run as a closed window would.
-struct SnapshotInput final : LineInput {
-  const ScreenState& screen;
-  std::vector<std::string> answers;
-  std::vector<ScreenState> shown_at_read;
-  int close_at_read = -1;
-  SnapshotInput(const ScreenState& state, std::vector<std::string> lines)
-      : screen(state), answers(std::move(lines)) {}
-  std::optional<TypedLine> read_line(ConsoleEcho&) override {
-    const std::size_t read = shown_at_read.size();
-    if (read >= 60) return std::nullopt;
-    shown_at_read.push_back(screen);
-    if (static_cast<int>(read) == close_at_read) throw FatalError("window closed");
-    return TypedLine{read < answers.size() ? answers[read] : std::string(), false};
-  }
-};
-
-// The run in-process: the test platform's pieces with the snapshotting input.
+// The run in-process on the test platform, keeping the screen as it stands at every
+// read. Reads beyond the answers get an empty line (Enter), as the test types there;
+// at close_at_read the read ends the run as a closed window would.
 struct InProcessRun {
-  ScreenState screen;
-  RecordingEvents events;
-  SnapshotInput input;
-  EmulatedVideo video{screen, events};
-  EmulatedConsole console{screen, input, events};
-  MemoryFiles files;
-  Session session{video, console, files, events};
-  RunTables tables;
+  TestPlatform t;
+  std::vector<ScreenState> shown_at_read;
   RunOutcome outcome;
   InProcessRun(std::vector<std::string> answers, const std::string& document, int close_at_read = -1)
-      : input(screen, std::move(answers)) {
-    input.close_at_read = close_at_read;
-    files.files["survey.txt"] = document;
-    outcome = run_program(session, tables);
+      : t(std::move(answers)) {
+    t.answer(std::vector<std::string>(60, ""));
+    t.files.files["survey.txt"] = document;
+    t.input.before_read = [this, close_at_read] {
+      const int read = static_cast<int>(shown_at_read.size());
+      shown_at_read.push_back(t.screen);
+      if (read == close_at_read) throw FatalError("window closed");
+    };
+    outcome = t.run();
   }
 };
 
@@ -363,7 +346,7 @@ TEST_F(WindowRun, ShowsEveryScreenOfTheRunAsTheInProcessPlatformHasIt) {
   const std::vector<std::string> answers = {"survey.txt", "survey.dat"};
   InProcessRun reference(answers, document);
   ASSERT_EQ(reference.outcome.exit_status, EXIT_COMPLETED) << reference.outcome.error;
-  const auto& screens = reference.input.shown_at_read;
+  const auto& screens = reference.shown_at_read;
   ASSERT_GE(screens.size(), 3u);
 
   VirtualDisplay display(1600, 1200);
@@ -396,7 +379,7 @@ TEST_F(WindowRun, ShowsEveryScreenOfTheRunAsTheInProcessPlatformHasIt) {
   }
   EXPECT_TRUE(resized) << "the run never showed the graphics screen";
   ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
-  EXPECT_EQ(file_text(folder / "survey.dat"), reference.files.files["survey.dat"]);
+  EXPECT_EQ(file_text(folder / "survey.dat"), reference.t.files.files["survey.dat"]);
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItStood) {
@@ -405,8 +388,8 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
   int close_at = -1;
   {
     InProcessRun probe(answers, document);
-    for (std::size_t read = 0; read < probe.input.shown_at_read.size() && close_at < 0; ++read)
-      if (probe.input.shown_at_read[read].mode == GRAPHICS_MODE) close_at = static_cast<int>(read);
+    for (std::size_t read = 0; read < probe.shown_at_read.size() && close_at < 0; ++read)
+      if (probe.shown_at_read[read].mode == GRAPHICS_MODE) close_at = static_cast<int>(read);
   }
   ASSERT_GE(close_at, 0);
   InProcessRun reference(answers, document, close_at);
@@ -420,7 +403,7 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
   for (int read = 0; read <= close_at; ++read) {
     Capture shot;
     const Comparison seen = await_screen(
-        display.x, window, reference.input.shown_at_read[static_cast<std::size_t>(read)], 1, program, shot);
+        display.x, window, reference.shown_at_read[static_cast<std::size_t>(read)], 1, program, shot);
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(seen.mismatches, 0) << "at read " << read << ": " << seen.first;
     if (read < close_at) type_line(display.name, window, keys_for(answers[static_cast<std::size_t>(read)]));
@@ -429,7 +412,7 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
   ASSERT_EQ(program.wait_for_exit(10s), EXIT_FATAL) << program.output;
   EXPECT_NE(program.output.find("kelvanto: window closed"), std::string::npos) << program.output;
   ASSERT_TRUE(fs::exists(folder / "survey.dat"));
-  EXPECT_EQ(file_text(folder / "survey.dat"), reference.files.files["survey.dat"]);
+  EXPECT_EQ(file_text(folder / "survey.dat"), reference.t.files.files["survey.dat"]);
 }
 
 TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {
