@@ -42,6 +42,7 @@ RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
 }
 
 int exit_with(const RunOutcome& outcome) {
+  for (const std::string& note : outcome.notes) std::fprintf(stderr, "kelvanto: %s\n", note.c_str());
   if (!outcome.error.empty()) std::fprintf(stderr, "kelvanto: %s\n", outcome.error.c_str());
   return outcome.exit_status;
 }

@@ -28,6 +28,25 @@ struct FixedText {
   bool operator==(const FixedText&) const = default;
 };
 
+// A text cut to N bytes must not end in part of a UTF-8 character: when the first byte
+// cut off continues a character whose first bytes end the text, those bytes become
+// blanks, so the text keeps its width and stays valid. Texts that are not UTF-8 are
+// left as they are.
+template <int N>
+void blank_cut_character(FixedText<N>& text, char first_cut_byte) {
+  const auto is_continuation = [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; };
+  if (!is_continuation(first_cut_byte)) return;
+  int lead = N;
+  while (lead > 1 && lead > N - 3 && is_continuation(text[lead])) --lead;
+  const auto byte = static_cast<unsigned char>(text[lead]);
+  const int length = byte >= 0xF0 && byte <= 0xF7   ? 4
+                     : byte >= 0xE0 && byte <= 0xEF ? 3
+                     : byte >= 0xC0 && byte <= 0xDF ? 2
+                                                    : 0;
+  if (length == 0 || N - lead + 1 >= length) return;
+  for (int column = lead; column <= N; ++column) text[column] = ' ';
+}
+
 using Name = FixedText<NAME_LENGTH>;
 using LabelText = FixedText<LABEL_LENGTH>;
 
@@ -43,8 +62,7 @@ std::string right_justified_min(std::int64_t value, int columns);
 
 // Compares text with each keyword as a blank-padded field of width characters: case
 // and leading blanks matter, trailing blanks do not.
-bool equals_any_padded(std::string_view text, int width,
-                       std::initializer_list<std::string_view> keywords);
+bool equals_any_padded(std::string_view text, int width, std::initializer_list<std::string_view> keywords);
 
 // True when the first length characters of text are exactly one of the keywords.
 bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> keywords);

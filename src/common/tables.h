@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "common/fixed_text.h"
 #include "common/limits.h"
@@ -9,35 +11,51 @@
 namespace kelvanto {
 
 // The shared tables of one run. The driver owns one instance for the whole run and
-// hands it to the stages; each stage that fills a table initialises it first.
+// hands it to the stages; each stage that fills a table initialises it first. The
+// tables hold as many entries as the header part asks for; nothing grows with the data.
 struct RunTables {
   // Variable table, in document order. variable_count is the number of values each
   // data line holds; the variables without data that the user drops are flagged in
   // is_dropped and have no field, but their values are still read and passed over.
-  OneBased<Name, MAX_VARIABLES> variable_names;
+  OneBased<Name> variable_names;
   int variable_count = 0;
-  OneBased<bool, MAX_VARIABLES> is_dropped;
+  OneBased<bool> is_dropped;
+  // Each stored name with its number, so that a name is found without a search
+  // through the list.
+  std::unordered_map<std::string, int> variable_numbers;
 
   // Lines of the document consumed before the data section; skipping this many lines
   // from the top lands on the first data line.
-  int header_line_count = 0;
+  std::int64_t header_line_count = 0;
 
   // Value labels: the labels of variable v are the slots label_first[v] to
   // label_first[v] + label_count[v] - 1.
-  OneBased<int, MAX_VARIABLES> label_count;
-  OneBased<int, MAX_VARIABLES> label_first;
-  OneBased<int, MAX_LABELS> label_codes;
-  OneBased<LabelText, MAX_LABELS> label_texts;
+  OneBased<int> label_count;
+  OneBased<int> label_first;
+  OneBased<int> label_codes;
+  OneBased<LabelText> label_texts;
   int label_total = 0;
 
   // Field layout.
-  int case_count = 0;
-  OneBased<int, MAX_VARIABLES> max_width;
-  OneBased<int, MAX_VARIABLES> max_decimals;
-  OneBased<int, MAX_VARIABLES> start_col;
-  OneBased<int, MAX_VARIABLES> end_col;
-  OneBased<bool, MAX_VARIABLES> is_integer;
+  std::int64_t case_count = 0;
+  OneBased<int> max_width;
+  OneBased<int> max_decimals;
+  OneBased<int> start_col;
+  OneBased<int> end_col;
+  OneBased<bool> is_integer;
   std::string format_text;
+
+  // Data lines that hold fewer or more values than there are variables: how many, and
+  // the document line number of the first.
+  std::int64_t short_case_count = 0;
+  std::int64_t first_short_line = 0;
+  std::int64_t long_case_count = 0;
+  std::int64_t first_long_line = 0;
 };
+
+// Appends name as the next variable.
+void add_variable(RunTables& tables, const Name& name);
+// The number of the variable of that name, 0 when there is none.
+int variable_number(const RunTables& tables, const Name& name);
 
 }  // namespace kelvanto

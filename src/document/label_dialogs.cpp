@@ -22,7 +22,7 @@ constexpr std::string_view question = " Which variable should this be? Enter var
 constexpr std::string_view continue_prompt = "  Press enter to continue.`";
 
 std::string variable_text(const RunTables& tables, int v, std::string_view between) {
-  return " Variable #" + right_justified(v, 3) + std::string(between) +
+  return " Variable #" + right_justified_min(v, 3) + std::string(between) +
          std::string(tables.variable_names[v].view());
 }
 
@@ -67,15 +67,9 @@ std::int64_t read_variable_number(Session& session) {
 }  // namespace
 
 void find_variable(Session& session, const RunTables& tables, const Name& word, int& number, bool& found) {
-  found = false;
-  for (int v = 1; v <= tables.variable_count; ++v) {
-    if (tables.variable_names[v] == word) {
-      number = v;
-      found = true;
-      return;
-    }
-  }
-  ++session.undefined_count;
+  number = variable_number(tables, word);
+  found = number != 0;
+  if (!found) ++session.undefined_count;
 }
 
 int resolve_label_variable(Session& session, const RunTables& tables, const Name& word) {

@@ -15,8 +15,9 @@ struct DialogRun {
   TestPlatform t;
   explicit DialogRun(int variables, std::vector<std::string> answers = {}) {
     init_graphics(t.session);
-    for (int v = 1; v <= variables; ++v) t.tables.variable_names[v] = Name("v" + std::to_string(v));
-    t.tables.variable_count = variables;
+    std::vector<std::string> names;
+    for (int v = 1; v <= variables; ++v) names.push_back("v" + std::to_string(v));
+    define_variables(t.tables, names);
     t.answer(std::move(answers));
   }
   int times_drawn(int x, int y, int colour, std::string_view text) const {
@@ -27,9 +28,7 @@ struct DialogRun {
 TEST(FindVariable, ComparesAllFifteenCharactersExactly) {
   DialogRun run(0);
   RunTables& tables = run.t.tables;
-  tables.variable_names[1] = Name("sex");
-  tables.variable_names[2] = Name("averyveryverylo");  // a longer name cut to 15 by the list
-  tables.variable_count = 2;
+  define_variables(tables, {"sex", "averyveryverylo"});  // a longer name cut to 15 by the list
   struct Case {
     std::string word;
     bool found;

@@ -35,23 +35,26 @@ bool continue_on_next_line(LabelLine& label_line, ScanOf scan = ScanOf::code) {
 }
 
 // Moves position one column on, over into a continuation line when the current line
-// ends there. False when the list has no further character.
-bool advance(LabelLine& label_line, int& position, ScanOf scan = ScanOf::code) {
+// ends there. False when the list has no further character. A quoted label text ends
+// with its line: only codes are sought on the next one.
+bool advance(LabelLine& label_line, int& position, ScanOf scan = ScanOf::code, bool quoted = false) {
   ++position;
   while (position >= label_line.line.end) {
-    if (!continue_on_next_line(label_line, scan)) return false;
+    if (quoted || !continue_on_next_line(label_line, scan)) return false;
     position = 1;
   }
   return true;
 }
 
-void draw_line_notice(Session& session, std::string_view text, int line_number) {
+void draw_line_notice(Session& session, std::string_view text, std::int64_t line_number) {
   draw_message(session, 100, 400, 12, std::string(text) + right_justified_min(line_number, 2) + "`");
 }
 
 void take_back_label(RunTables& tables, int v) {
   --tables.label_count[v];
   --tables.label_total;
+  tables.label_codes.pop_back();
+  tables.label_texts.pop_back();
 }
 
 void store_label_text(RunTables& tables, const LabelText& buffer, bool& stored) {
@@ -63,23 +66,27 @@ void store_label_text(RunTables& tables, const LabelText& buffer, bool& stored) 
 enum class TextEnd { next_code, list_over };
 
 // Gathers the text of the label in slot label_total, from the column after its "=".
-// Outside quotes it ends at a blank, comma or "}"; inside quotes at a comma or the
-// closing quote. A label emptied by its closing quote or by "}" is taken back.
+// Outside quotes it ends at a blank, comma or "}"; inside quotes at the closing quote or
+// at the line's end (a comma inside quotes is text). A label emptied by its closing
+// quote or by "}" is taken back.
 TextEnd read_label_text(LabelLine& label_line, int v, int& position, bool& stored) {
   RunTables& tables = label_line.tables;
   LabelText buffer;
   int count = 0;
+  bool cut = false;
   bool single_quoted = false;
   bool double_quoted = false;
   for (;;) {
-    if (!advance(label_line, position, ScanOf::text)) {
+    const bool quoted = single_quoted || double_quoted;
+    if (!advance(label_line, position, ScanOf::text, quoted)) {
       if (count > 0) store_label_text(tables, buffer, stored);
-      return TextEnd::list_over;
+      // A quote left open ends with its line; the list goes on over the next line when
+      // this one ends with a comma.
+      return quoted && label_line.line.ends_with_comma ? TextEnd::next_code : TextEnd::list_over;
     }
     const char ch = label_line.line.at(position);
-    const bool quoted = single_quoted || double_quoted;
-    if (ch == ',' || (ch == ' ' && !quoted)) {
-      if (quoted || count > 0) {
+    if (!quoted && (ch == ',' || ch == ' ')) {
+      if (count > 0) {
         store_label_text(tables, buffer, stored);
         return TextEnd::next_code;
       }
@@ -103,6 +110,9 @@ TextEnd read_label_text(LabelLine& label_line, int v, int& position, bool& store
       double_quoted = true;
     } else if (count < LABEL_LENGTH) {
       buffer[++count] = ch;
+    } else if (!cut) {
+      cut = true;
+      blank_cut_character(buffer, ch);
     }
   }
 }
@@ -117,12 +127,15 @@ void read_label_code(LabelLine& label_line, int& position, int& code, bool& no_c
   no_code = true;
   too_large = false;
   std::int64_t value = code;
+  bool negative = false;
   for (;;) {
     if (!advance(label_line, position)) break;
     const char ch = label_line.line.at(position);
     if (ch == ' ') {
       if (value != 0) break;
     } else if (ch >= '0' && ch <= '9') {
+      // A minus right before the first digit makes the code negative.
+      if (no_code) negative = position > 1 && label_line.line.at(position - 1) == '-';
       value = value * 10 + (ch - '0');
       no_code = false;
       if (value > LARGEST_CODE) {
@@ -135,10 +148,10 @@ void read_label_code(LabelLine& label_line, int& position, int& code, bool& no_c
       break;
     }
   }
-  code = static_cast<int>(value);
+  code = static_cast<int>(negative ? -value : value);
 }
 
-void find_equals_sign(LabelLine& label_line, int& position, int line_number, bool& found) {
+void find_equals_sign(LabelLine& label_line, int& position, std::int64_t line_number, bool& found) {
   found = false;
   for (;;) {
     for (; position < label_line.line.end; ++position) {
@@ -165,14 +178,11 @@ void parse_label_list(LabelLine& label_line, int v, int& position, bool& stored)
     if (no_code || too_large) return;
 
     // A new label, in the next slot.
-    if (tables.label_total >= MAX_LABELS) {
-      draw_message(label_line.session, 100, 400, 12, " Too many value labels; the rest are ignored.`");
-      return;
-    }
     ++tables.label_count[v];
     ++tables.label_total;
+    tables.label_codes.push_back(code);
+    tables.label_texts.push_back(LabelText{});
     if (tables.label_first[v] == 0) tables.label_first[v] = tables.label_total;
-    tables.label_codes[tables.label_total] = code;
 
     bool found = false;
     find_equals_sign(label_line, position, tables.header_line_count, found);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "common/session.h"
 #include "common/tables.h"
 #include "document/line_reader.h"
@@ -24,13 +26,14 @@ struct LabelLine {
 void parse_label_list(LabelLine& label_line, int v, int& position, bool& stored);
 
 // Adds the run of digits after position to code (the caller sets it to 0); everything
-// before the first digit is passed over. no_code when no digit was read. too_large
+// before the first digit is passed over, but a minus right before it makes the code
+// negative. no_code when no digit was read. too_large
 // when the code would not fit in 32 bits: then the notice is drawn.
 void read_label_code(LabelLine& label_line, int& position, int& code, bool& no_code, bool& too_large);
 
 // Searches for "=" from this very position on; found leaves position on it. When the
 // list holds none, the missing-"=" notice with line_number is drawn.
-void find_equals_sign(LabelLine& label_line, int& position, int line_number, bool& found);
+void find_equals_sign(LabelLine& label_line, int& position, std::int64_t line_number, bool& found);
 
 // True when the first ten characters are a begin-data line as the value-label section
 // knows it ("BEGIN DATA" included).

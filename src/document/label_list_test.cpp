@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/label_test_support.h"
-
 #include "common/run_errors.h"
+#include "document/label_test_support.h"
 #include "platform/test_platform.h"
 #include "screen/font.h"
 
@@ -13,8 +12,7 @@ namespace {
 
 document_line make_line(std::string_view text) {
   document_line line;
-  std::fill(std::begin(line.text), std::end(line.text), ' ');
-  std::copy(text.begin(), text.end(), line.text);
+  line.text = std::string(text);
   find_last_non_blank(line.view(), line.end, line.ends_with_comma);
   return line;
 }
@@ -34,10 +32,7 @@ struct ParseRun {
 
   explicit ParseRun(std::string_view text, const std::string& following = "", int v = X) {
     init_graphics(t.session);
-    t.tables.variable_count = 3;
-    t.tables.variable_names[1] = Name("x");
-    t.tables.variable_names[2] = Name("y");
-    t.tables.variable_names[3] = Name("z");
+    define_variables(t.tables, {"x", "y", "z"});
     t.tables.header_line_count = CURRENT_LINE;
     t.open_document("doc.txt", following);
     parse(text, v);
@@ -80,7 +75,12 @@ TEST(LabelList, ParsesTheListsOfOneLine) {
            {"sex {1 = male 2 = female}", male_female, true, 2, {}},
            {"age {1 = 'a very long label text'}", {{1, "a very long lab"}}, true, 1, {}},
            {"x {1 = \"it's\"}", {{1, "it's"}}, true, 1, {}},
-           {"x {1 = 'a, b'}", {{1, "a"}}, true, 1, {}},
+           {"x {1 = 'a, b'}", {{1, "a, b"}}, true, 1, {}},  // a comma inside quotes is text
+           {"x {1 = \"yes, daily\", 2 = \"yes, occasionally\"}",
+            {{1, "yes, daily"}, {2, "yes, occasional"}},
+            true,
+            2,
+            {}},
            {"x {1 = ''}", {}, false, 0, {}},
            {"x {1 = '', 2 = 'b'}", {{2, "b"}}, true, 1, {}},
            {"x {1 = }", {}, false, 0, {}},
@@ -91,13 +91,22 @@ TEST(LabelList, ParsesTheListsOfOneLine) {
            {"x {1 'one'}", {}, false, 0, {no_equals}},
            {"x {1 = a, 2 'b'}", {{1, "a"}}, true, 1, {no_equals}},
            {"x {3 = c, 1 = a, 2 = b}", {{3, "c"}, {1, "a"}, {2, "b"}}, true, 3, {}},
-           {"x {-1 = negative}", {{1, "negative"}}, true, 1, {}},
+           {"x {-1 = negative}", {{-1, "negative"}}, true, 1, {}},
+           {"sex {1 = 'male', 2 = 'female', -9 = \"refused\"}",
+            {{1, "male"}, {2, "female"}, {-9, "refused"}},
+            true,
+            3,
+            {}},
+           {"x {- 9 = a, x-8 = b}", {{9, "a"}, {-8, "b"}}, true, 2, {}},  // only a minus right before the
+                                                                          // digits
+           {"x {-2147483647 = low, -2147483648 = over}", {{-2147483647, "low"}}, true, 1, {too_large}},
            {"x {1 = 'a'} 2 = b", {{1, "a"}, {2, "b"}}, true, 2, {}},
            {"x {1 = a, 2 'b', 3 = c}", {{1, "a"}, {2, "c"}}, true, 2, {}},
            {"x {07 = a, 0 7 = b, 1.5 = c}", {{7, "a"}, {7, "b"}, {1, "c"}}, true, 3, {}},
            {"x {1 = \"'a' b\"}", {{1, "a"}}, true, 1, {}},  // either quote closes now
            {"x {1 = \tx}", {{1, "\tx"}}, true, 1, {}},      // a tab is text
-           {"x {1 = ',}", {{1, ""}}, true, 1, {}},          // a comma ends a quoted label
+           {"x {1 = ',}", {{1, ",}"}}, true, 1, {}},        // an open quote ends with its line
+           {"x {1 = 'abcdefghijklm\xE2\x82\xAC'}", {{1, "abcdefghijklm"}}, true, 1, {}},  // no cut character
            {"x {2147483647 = max, 2147483648 = over, 3 = c}", {{2147483647, "max"}}, true, 1, {too_large}},
            {"x {99999999999999999999 = a}", {}, false, 0, {too_large}},
        }) {
@@ -144,9 +153,8 @@ TEST(LabelList, ListsGoOnOverCommaTerminatedLines) {
     EXPECT_EQ(run.t.tables.header_line_count, CURRENT_LINE + c.lines_taken) << c.text << " / " << c.following;
     EXPECT_EQ(run.label_line.continued, c.lines_taken > 0) << c.text << " / " << c.following;
     EXPECT_EQ(run.label_line.begin_data_read, c.begin_data_read) << c.text << " / " << c.following;
-    char text[LINE_LENGTH];
-    ASSERT_TRUE(run.t.session.document->read_line(text));
-    EXPECT_EQ(std::string_view(text, c.next_line.size()), c.next_line) << c.text << " / " << c.following;
+    EXPECT_EQ(next_document_line(*run.t.session.document).substr(0, c.next_line.size()), c.next_line)
+        << c.text << " / " << c.following;
     EXPECT_TRUE(run.notices().empty()) << c.text << " / " << c.following;
   }
 }
@@ -183,24 +191,17 @@ TEST(LabelList, EndOfFileWhileALabelTextGoesOnStopsAtItsOwnPlace) {
   EXPECT_EQ(run.t.tables.header_line_count, CURRENT_LINE);
 }
 
-TEST(LabelList, NoLabelBeyondTheTable) {
-  ParseRun run("x {}");
-  RunTables& tables = run.t.tables;
-  tables.label_first[2] = 1;  // y holds all slots but one
-  tables.label_count[2] = MAX_LABELS - 1;
-  tables.label_total = MAX_LABELS - 1;
-  run.parse("x {1 = a, 2 = b, 3 = c}", X);
-  EXPECT_EQ(run.labels(), (std::vector<Label>{{1, "a"}}));
+// No table limit: every label of a list is stored, however many there are.
+TEST(LabelList, EveryLabelIsStoredWithoutALimit) {
+  std::string list = "x {";
+  for (int code = 1; code <= 1200; ++code) list += std::to_string(code) + " = l" + std::to_string(code) + " ";
+  list += "}";
+  ParseRun run(list);
   EXPECT_TRUE(run.stored);
-  EXPECT_EQ(tables.label_total, MAX_LABELS);
-  const std::string too_many = "12: Too many value labels; the rest are ignored.";
-  EXPECT_EQ(run.notices(), (std::vector<std::string>{too_many}));
-
-  run.parse("z {5 = e}", 3);
-  EXPECT_FALSE(run.stored);
-  EXPECT_EQ(tables.label_count[3], 0);
-  EXPECT_EQ(tables.label_total, MAX_LABELS);
-  EXPECT_EQ(run.notices(), (std::vector<std::string>{too_many, too_many}));
+  EXPECT_EQ(run.t.tables.label_total, 1200);
+  EXPECT_EQ(run.t.tables.label_count[X], 1200);
+  EXPECT_EQ(run.labels()[1199], (Label{1200, "l1200"}));
+  EXPECT_TRUE(run.notices().empty());
 }
 
 }  // namespace

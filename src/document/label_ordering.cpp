@@ -1,28 +1,40 @@
 #include "document/label_ordering.h"
 
-#include <utility>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include "driver/spinner.h"
 
 namespace kelvanto {
 
-// An exchange sort of each block in passes of neighbouring pairs. Passes never end
-// early, and equal codes are never exchanged, so they keep their document order.
+// Each variable's block is put in ascending order of its codes; labels with equal
+// codes keep their document order. The spinner turns once per variable and once more
+// for every label after a block's first, as the passes of an exchange sort would turn
+// it, so the screen shows the same; the sort itself takes n log n.
 void sort_labels(Session& session, RunTables& tables) {
+  std::vector<int> order;
+  std::vector<int> codes;
+  std::vector<LabelText> texts;
   for (int v = 1; v <= tables.variable_count; ++v) {
     spin_progress(session);
     const int n = tables.label_count[v];
     if (n <= 0) continue;
-    const int b = tables.label_first[v] - 1;
-    for (int i = 1; i <= n - 1; ++i) {
-      spin_progress(session);
-      for (int j = 1; j <= n - i; ++j) {
-        const int k = b + j;
-        if (tables.label_codes[k] > tables.label_codes[k + 1]) {
-          std::swap(tables.label_codes[k], tables.label_codes[k + 1]);
-          std::swap(tables.label_texts[k], tables.label_texts[k + 1]);
-        }
-      }
+    for (int i = 1; i <= n - 1; ++i) spin_progress(session);
+    const int first = tables.label_first[v];
+    order.resize(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), first);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return tables.label_codes[a] < tables.label_codes[b]; });
+    codes.clear();
+    texts.clear();
+    for (int slot : order) {
+      codes.push_back(tables.label_codes[slot]);
+      texts.push_back(tables.label_texts[slot]);
+    }
+    for (int k = 0; k < n; ++k) {
+      tables.label_codes[first + k] = codes[static_cast<std::size_t>(k)];
+      tables.label_texts[first + k] = texts[static_cast<std::size_t>(k)];
     }
   }
 }

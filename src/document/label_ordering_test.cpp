@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "document/label_test_support.h"
-
 #include "platform/test_platform.h"
 
 namespace kelvanto {
@@ -12,7 +11,10 @@ namespace {
 // Lays blocks out one after another from slot 1; an empty block is a variable without
 // labels.
 void lay_out(RunTables& tables, const std::vector<std::vector<Label>>& blocks) {
-  tables.variable_count = static_cast<int>(blocks.size());
+  define_variables(tables, std::vector<std::string>(blocks.size(), "v"));
+  int total = 0;
+  for (const auto& block : blocks) total += static_cast<int>(block.size());
+  use_label_slots(tables, total);
   int slot = 0;
   for (int v = 1; v <= tables.variable_count; ++v) {
     const auto& block = blocks[static_cast<std::size_t>(v - 1)];
@@ -70,6 +72,7 @@ TEST(SortLabels, OrdersEachBlockByCodeKeepingEqualCodesInOrder) {
 TEST(SortLabels, SlotsOfNoVariableAreNotTouched) {
   TestPlatform t;
   lay_out(t.tables, {{{2, "b"}, {1, "a"}}});
+  use_label_slots(t.tables, 3);
   // Slot 1 belongs to no variable (its list stored nothing); x holds slots 2 and 3.
   t.tables.label_codes[3] = 1;
   t.tables.label_texts[3] = LabelText("a");

@@ -10,20 +10,19 @@ namespace kelvanto {
 void find_last_non_blank(std::string_view text, int& end, bool& ends_with_comma) {
   end = 0;
   ends_with_comma = false;
-  for (int k = static_cast<int>(text.size()); k >= 1; --k) {
-    const char ch = text[static_cast<std::size_t>(k - 1)];
-    if (ch != ' ') {
-      end = k + 1;
-      ends_with_comma = ch == ',';
-      return;
-    }
+  // Only the blank counts: a tab or any other character is content.
+  const std::size_t last = text.find_last_not_of(' ');
+  if (last != std::string_view::npos) {
+    end = static_cast<int>(last) + 2;
+    ends_with_comma = text[last] == ',';
   }
 }
 
-bool read_document_line(Session& session, document_line& line, int& line_counter) {
-  char text[LINE_LENGTH];
-  if (!session.document->read_line(text)) return true;
-  std::copy(std::begin(text), std::end(text), line.text);
+bool read_document_line(Session& session, document_line& line, std::int64_t& line_counter) {
+  std::string text;
+  // Blanks after the last other character play no part in a header line.
+  if (!read_whole_line(*session.document, text, true)) return true;
+  line.text = std::move(text);
   ++line_counter;
   find_last_non_blank(line.view(), line.end, line.ends_with_comma);
 
@@ -33,14 +32,15 @@ bool read_document_line(Session& session, document_line& line, int& line_counter
   wait_for_enter(session);
   draw_message(session, 100, 440, 0, prompt);
 
-  std::string number_text = " Line #" + right_justified(line_counter, 3) + ":`";
+  std::string number_text = " Line #" + right_justified_min(line_counter, 3) + ":`";
   if (!session.first_notice) draw_message(session, 50, 75, 0, session.previous_line_number_text);
   draw_message(session, 50, 75, 15, number_text);
   session.previous_line_number_text = std::move(number_text);
 
   // Columns 1 to end (up to and including the blank after the last non-blank
   // character), at most 100; the terminator stops the drawing there.
-  std::string line_text(line.text, static_cast<std::size_t>(std::min(line.end, MESSAGE_LENGTH)));
+  std::string line_text = line.text.substr(0, static_cast<std::size_t>(std::min(line.end, MESSAGE_LENGTH)));
+  line_text.resize(static_cast<std::size_t>(std::min(line.end, MESSAGE_LENGTH)), ' ');
   if (line.end < MESSAGE_LENGTH) line_text += TERMINATOR;
   if (!session.first_notice) draw_message(session, 50, 90, 0, session.previous_line_text);
   draw_message(session, 50, 90, 14, line_text);

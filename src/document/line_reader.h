@@ -1,7 +1,7 @@
 #pragma once
 
-#include <algorithm>
-#include <iterator>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/limits.h"
@@ -9,23 +9,22 @@
 
 namespace kelvanto {
 
-// A header line as the line reader delivers it.
+// A header line as the line reader delivers it: the whole line, however long.
 struct document_line {
-  // Before the first line is read the line holds blanks, so an empty document shows a
+  // Before the first line is read the line is blank, so an empty document shows a
   // blank first word.
-  document_line() { std::fill(std::begin(text), std::end(text), ' '); }
-
-  char text[LINE_LENGTH];  // columns 1 to 200, blank-padded
-  int end = 0;             // one past the last non-blank column; 0 for a blank line
+  std::string text;
+  int end = 0;  // one past the last non-blank column; 0 for a blank line
   bool ends_with_comma = false;
-  std::string_view view() const { return {text, LINE_LENGTH}; }
-  char at(int column) const { return text[column - 1]; }  // 1-based
+  std::string_view view() const { return text; }
+  char at(int column) const { return text[static_cast<std::size_t>(column - 1)]; }  // 1-based
 };
 
 // Reads the next header line, counts it and shows the line notice (press Enter, then
-// the line's number and text at the top of the screen). Returns at_end: true when the
-// document has no further line (then nothing is drawn, counted or changed).
-bool read_document_line(Session& session, document_line& line, int& line_counter);
+// the line's number and its first 100 characters at the top of the screen). Returns
+// at_end: true when the document has no further line (then nothing is drawn, counted
+// or changed).
+bool read_document_line(Session& session, document_line& line, std::int64_t& line_counter);
 
 // end: one past the last non-blank character of text (0 when all blank);
 // ends_with_comma: that character is a comma. Only the blank counts as blank.

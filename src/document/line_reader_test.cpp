@@ -39,7 +39,7 @@ TEST(FindLastNonBlank, OnlyTheBlankCountsAsBlank) {
 struct NoticeTest : ::testing::Test {
   TestPlatform t;
   document_line line;
-  int counter = 0;
+  std::int64_t counter = 0;
 
   void open(const std::string& contents) {
     init_graphics(t.session);
@@ -63,7 +63,7 @@ TEST_F(NoticeTest, FirstNoticeDrawsWithoutErasingAndTheNextErasesIt) {
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(line.end, 4);
   EXPECT_FALSE(line.ends_with_comma);
-  EXPECT_EQ(line.view(), "abc" + std::string(197, ' '));
+  EXPECT_EQ(line.view(), "abc");
   // The Enter was read at column 2, row 4: the typed text echoes in that cell; the
   // cursor is left at column 5, row 5.
   EXPECT_GT(t.lit_pixels(2 * 8, 4 * 16, 3 * 8 - 1, 5 * 16 - 1), 0);
@@ -111,13 +111,16 @@ TEST_F(NoticeTest, EndOfFileDrawsNothingAndKeepsLineAndCounter) {
   EXPECT_EQ(t.input.reads, reads);  // no Enter asked for
   EXPECT_EQ(counter, 1);
   EXPECT_EQ(line.end, 5);
-  EXPECT_EQ(line.view().substr(0, 5), "last ");
+  EXPECT_EQ(line.view(), "last");
 }
 
-TEST_F(NoticeTest, CounterIsRightJustifiedInThreeColumnsAndAsterisksPastThem) {
-  open("a\nb\nc\nd\n");
-  for (auto [start, text] :
-       {std::pair{0, " Line #  1:"}, {8, " Line #  9:"}, {998, " Line #999:"}, {999, " Line #***:"}}) {
+TEST_F(NoticeTest, CounterIsRightJustifiedInThreeColumnsAndTakesMoreWhenItNeedsThem) {
+  open("a\nb\nc\nd\ne\n");
+  for (auto [start, text] : {std::pair<std::int64_t, const char*>{0, " Line #  1:"},
+                             {8, " Line #  9:"},
+                             {998, " Line #999:"},
+                             {999, " Line #1000:"},
+                             {4294967296, " Line #4294967297:"}}) {
     counter = start;
     ASSERT_FALSE(read_document_line(t.session, line, counter));
     EXPECT_EQ(counter, start + 1);
@@ -125,32 +128,38 @@ TEST_F(NoticeTest, CounterIsRightJustifiedInThreeColumnsAndAsterisksPastThem) {
   }
 }
 
-TEST_F(NoticeTest, LongLinesAreCutAt200ColumnsAndShownCutAt100) {
+TEST_F(NoticeTest, LongLinesAreReadWholeAndShownCutAt100) {
   const std::string digits = "0123456789";
   std::string full;
   for (int i = 0; i < 25; ++i) full += digits;  // 250 non-blank characters
   const std::string blank_at_200 = std::string(195, 'a') + std::string(5, ' ') + std::string(50, 'b');
   const std::string ninety_nine = std::string(99, 'c');
-  open(full + "\n" + blank_at_200 + "\n" + ninety_nine + "\nnext\n");
+  const std::string very_long = std::string(100000, 'd') + ",  ";  // many times the read buffer
+  open(full + "\n" + blank_at_200 + "\n" + ninety_nine + "\n" + very_long + "\r\nnext\n");
 
   ASSERT_FALSE(read_document_line(t.session, line, counter));
-  EXPECT_EQ(line.view(), full.substr(0, 200));
-  EXPECT_EQ(line.end, 201);
+  EXPECT_EQ(line.view(), full);
+  EXPECT_EQ(line.end, 251);
   EXPECT_TRUE(t.drew(50, 90, 14, full.substr(0, 100)));
 
   ASSERT_FALSE(read_document_line(t.session, line, counter));
-  EXPECT_EQ(line.end, 196);  // columns 201 to 250 play no part
-  EXPECT_EQ(line.view(), std::string(195, 'a') + std::string(5, ' '));
+  EXPECT_EQ(line.end, 251);  // columns beyond 200 are read like the others
+  EXPECT_EQ(line.view(), blank_at_200);
 
   // Last non-blank character in column 99: the field holds 100 characters, all drawn.
   ASSERT_FALSE(read_document_line(t.session, line, counter));
   EXPECT_EQ(line.end, 100);
   EXPECT_TRUE(t.drew(50, 90, 14, ninety_nine + " "));
 
-  // The rest of a long line is not read as a line of its own.
   ASSERT_FALSE(read_document_line(t.session, line, counter));
-  EXPECT_EQ(line.view().substr(0, 5), "next ");
-  EXPECT_EQ(counter, 4);
+  EXPECT_EQ(line.view(), very_long.substr(0, 100001));  // the blanks after the last character are not kept
+  EXPECT_EQ(line.end, 100002);
+  EXPECT_TRUE(line.ends_with_comma);
+  EXPECT_TRUE(t.drew(50, 90, 14, very_long.substr(0, 100)));
+
+  ASSERT_FALSE(read_document_line(t.session, line, counter));
+  EXPECT_EQ(line.view(), "next");
+  EXPECT_EQ(counter, 5);
 }
 
 TEST_F(NoticeTest, TabIsContent) {
@@ -160,9 +169,9 @@ TEST_F(NoticeTest, TabIsContent) {
   EXPECT_FALSE(line.ends_with_comma);
 }
 
-TEST(DocumentLine, HoldsBlanksBeforeTheFirstRead) {
+TEST(DocumentLine, IsBlankBeforeTheFirstRead) {
   const document_line line;
-  EXPECT_EQ(line.view(), std::string(200, ' '));
+  EXPECT_EQ(line.view(), "");
   EXPECT_EQ(line.end, 0);
   EXPECT_FALSE(line.ends_with_comma);
 }

@@ -18,10 +18,10 @@ bool is_value_label_header(const document_line& line) {
 }
 
 void clear_label_tables(Session& session, RunTables& tables) {
-  tables.label_count.fill(0);
-  tables.label_first.fill(0);
-  tables.label_codes.fill(0);
-  tables.label_texts.fill(LabelText{});
+  tables.label_count.assign(tables.variable_count, 0);
+  tables.label_first.assign(tables.variable_count, 0);
+  tables.label_codes.assign(0, 0);
+  tables.label_texts.assign(0, LabelText{});
   tables.label_total = 0;
   session.undefined_count = 0;
 }
@@ -30,10 +30,10 @@ void clear_label_tables(Session& session, RunTables& tables) {
 // the document directly and given back: it is neither counted nor shown. After the
 // last line there is none, which is no begin-data line.
 bool next_line_begins_data(Session& session) {
-  char text[LINE_LENGTH];
-  if (!session.document->read_line(text)) return false;
+  std::string text;
+  if (!read_line_start(*session.document, text, 15)) return false;
   session.document->step_back();
-  return is_begin_data(std::string_view(text, 15));
+  return is_begin_data(text);
 }
 
 void read_line_or_stop(Session& session, RunTables& tables, document_line& line) {

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/label_test_support.h"
-
 #include "common/run_errors.h"
+#include "document/label_test_support.h"
 #include "platform/test_platform.h"
 #include "screen/font.h"
 
@@ -22,7 +21,7 @@ struct SectionRun {
   SectionRun(std::vector<std::string> variables, const std::string& document,
              std::vector<std::string> answers = {}) {
     init_graphics(t.session);
-    for (const std::string& name : variables) t.tables.variable_names[++t.tables.variable_count] = Name(name);
+    define_variables(t.tables, variables);
     t.tables.header_line_count = LINES_BEFORE;
     t.open_document("doc.txt", document);
     t.answer(std::move(answers));
@@ -34,9 +33,7 @@ struct SectionRun {
   }
   int lines_read() const { return t.tables.header_line_count - LINES_BEFORE; }
   std::string next_line() {
-    char text[LINE_LENGTH];
-    if (!t.session.document->read_line(text)) return "<end>";
-    std::string line(text, LINE_LENGTH);
+    const std::string line = next_document_line(*t.session.document);
     return line.substr(0, line.find_last_not_of(' ') + 1);
   }
   std::vector<Label> labels(int v) const { return labels_of(t.tables, v); }
@@ -147,8 +144,8 @@ TEST(ValueLabels, AListWithoutTextsLeavesTheVariableFreeForALaterLine) {
 TEST(ValueLabels, TablesAreClearedAtTheStart) {
   TestPlatform t;
   init_graphics(t.session);
-  t.tables.variable_names[1] = Name("x");
-  t.tables.variable_count = 1;
+  define_variables(t.tables, {"x"});
+  use_label_slots(t.tables, 6);
   t.tables.label_count[1] = 2;
   t.tables.label_first[1] = 5;
   t.tables.label_codes[5] = 9;
@@ -159,8 +156,8 @@ TEST(ValueLabels, TablesAreClearedAtTheStart) {
   read_value_labels(t.session, t.tables);
   EXPECT_EQ(t.tables.label_count[1], 0);
   EXPECT_EQ(t.tables.label_first[1], 0);
-  EXPECT_EQ(t.tables.label_codes[5], 0);
-  EXPECT_EQ(t.tables.label_texts[5], LabelText());
+  EXPECT_EQ(t.tables.label_codes.size(), 0);
+  EXPECT_EQ(t.tables.label_texts.size(), 0);
   EXPECT_EQ(t.tables.label_total, 0);
   EXPECT_EQ(t.session.undefined_count, 0);
 }

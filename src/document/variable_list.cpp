@@ -15,21 +15,13 @@ bool is_header_keyword(const Name& word) {
   return equals_any_padded(word.view(), NAME_LENGTH, {"variables", "Variables", "VARIABLES"});
 }
 
-bool is_stored(const RunTables& tables, const Name& word) {
-  for (int v = 1; v <= tables.variable_count; ++v)
-    if (tables.variable_names[v] == word) return true;
-  return false;
-}
-
 // A repeated name is renamed until it repeats none; then it is stored and listed.
 void store_name(Session& session, RunTables& tables, Name word) {
-  while (is_stored(tables, word)) word = ask_new_name(session, word);
-  ++tables.variable_count;
-  tables.variable_names[tables.variable_count] = word;
+  while (variable_number(tables, word) != 0) word = ask_new_name(session, word);
+  add_variable(tables, word);
   show_in_name_panel(session, tables, tables.variable_count);
 }
 
-// Names beyond the table's capacity are passed over without a word.
 void store_names_of_line(Session& session, RunTables& tables, const document_line& line) {
   int position = 1;
   for (;;) {
@@ -37,7 +29,7 @@ void store_names_of_line(Session& session, RunTables& tables, const document_lin
     bool no_word = false;
     next_word(word, line.text, line.end, position, no_word);
     if (no_word) return;
-    if (tables.variable_count < MAX_VARIABLES) store_name(session, tables, word);
+    store_name(session, tables, word);
     if (position >= line.end) return;
   }
 }
@@ -59,7 +51,7 @@ bool find_header_line(Session& session, RunTables& tables, document_line& line) 
 
 }  // namespace
 
-void next_word(Name& word, const char* text, int limit, int& position, bool& no_word) {
+void next_word(Name& word, std::string_view text, int limit, int& position, bool& no_word) {
   word = Name{};
   int count = 0;
   if (position == 0) position = 1;
@@ -70,7 +62,7 @@ void next_word(Name& word, const char* text, int limit, int& position, bool& no_
     return;
   }
   for (;;) {
-    const char ch = text[position - 1];
+    const char ch = text[static_cast<std::size_t>(position - 1)];
     if (is_separator(ch)) {
       if (count > 0) return;
       if (++position >= limit) {
@@ -80,12 +72,14 @@ void next_word(Name& word, const char* text, int limit, int& position, bool& no_
       continue;
     }
     if (++count <= NAME_LENGTH) word[count] = ch;
+    if (count == NAME_LENGTH + 1) blank_cut_character(word, ch);
     if (++position >= limit) return;
   }
 }
 
 void read_variable_list(Session& session, RunTables& tables) {
-  tables.variable_names.fill(Name(std::string(NAME_LENGTH, '-')));
+  tables.variable_names.assign(0, Name{});
+  tables.variable_numbers.clear();
   tables.variable_count = 0;
   tables.header_line_count = 0;
 

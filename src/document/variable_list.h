@@ -7,9 +7,9 @@
 namespace kelvanto {
 
 // Takes the next word of a line: skips blanks, commas and tabs, takes up to 15
-// characters of the word, and leaves position on the separator that ended it or at
-// limit. no_word when the line holds no further word.
-void next_word(Name& word, const char* text, int limit, int& position, bool& no_word);
+// characters of the word (never part of a UTF-8 character), and leaves position on the
+// separator that ended it or at limit. no_word when the line holds no further word.
+void next_word(Name& word, std::string_view text, int limit, int& position, bool& no_word);
 
 // Finds the header line (with its dialog), reads the variable names into the variable
 // table (with the renaming dialog for repeated names) and lists them in the name panel.

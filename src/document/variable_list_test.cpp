@@ -41,8 +41,7 @@ struct ListRun {
     return t.times_drawn(x, y, colour, text);
   }
   bool next_line_reads(const std::string& expected) {
-    char text[LINE_LENGTH];
-    return t.session.document->read_line(text) && std::string_view(text, expected.size()) == expected;
+    return next_document_line(*t.session.document).substr(0, expected.size()) == expected;
   }
 };
 
@@ -62,9 +61,14 @@ TEST(NextWord, SkipsSeparatorsTakesOneWordAndCutsItTo15) {
            {"a,,  ", 2, "", 4, true},  // limit is the line's end: 4
            {"", 1, "", 2, true},
            {"x", 5, "", 6, true},
+           // A cut never ends in part of a UTF-8 character; other bytes are kept.
+           {"abcdefghijklmn\xC3\xA9", 1, "abcdefghijklmn ", 17, false},
+           {"abcdefghijklm\xE2\x82\xAC", 1, "abcdefghijklm  ", 17, false},
+           {"abcdefghijklm\xC3\xA9z", 1, "abcdefghijklm\xC3\xA9", 17, false},
+           {"abcdefghijklmn\xE9x", 1, "abcdefghijklmn\xE9", 17, false},
        }) {
     document_line line;
-    std::copy(c.text.begin(), c.text.end(), line.text);
+    line.text = c.text;
     bool comma = false;
     find_last_non_blank(line.view(), line.end, comma);
     Name word(std::string(15, '?'));
@@ -112,9 +116,6 @@ TEST(VariableList, NameLinesAndWhereTheListEnds) {
     EXPECT_EQ(run.t.tables.header_line_count, c.header_line_count) << c.what;
     EXPECT_TRUE(run.t.drew(50, 60, 15, " Processing list of variable names.")) << c.what;
     EXPECT_FALSE(run.t.drew(100, 320, 12, " Your file should begin with the word <variables>.")) << c.what;
-    // Entries past the count keep the dash fill.
-    EXPECT_EQ(run.t.tables.variable_names[run.t.tables.variable_count + 1], Name("---------------"));
-    EXPECT_EQ(run.t.tables.variable_names[MAX_VARIABLES], Name("---------------"));
   }
 }
 
@@ -129,14 +130,14 @@ TEST(VariableList, ExampleDocumentLeavesTheNextLineUnread) {
 TEST(VariableList, StartsAFreshTableAndCount) {
   TestPlatform t;
   init_graphics(t.session);
-  t.tables.variable_names.fill(Name("old"));
-  t.tables.variable_count = 7;
+  define_variables(t.tables, std::vector<std::string>(7, "old"));
   t.tables.header_line_count = 9;
   t.open_document("doc.txt", "variables\nx\n");
   read_variable_list(t.session, t.tables);
   EXPECT_EQ(t.tables.variable_count, 1);
   EXPECT_EQ(t.tables.header_line_count, 2);
-  EXPECT_EQ(t.tables.variable_names[2], Name("---------------"));
+  EXPECT_EQ(t.tables.variable_names.size(), 1);
+  EXPECT_EQ(variable_number(t.tables, Name("old")), 0);
 }
 
 const std::string header_prompt = " Your file should begin with the word <variables>.";
@@ -335,6 +336,7 @@ TEST(NamePanel, NumberTexts) {
   EXPECT_EQ(panel_number_text(99), "   99`");
   EXPECT_EQ(panel_number_text(100), " 100`");
   EXPECT_EQ(panel_number_text(200), " 200`");
+  EXPECT_EQ(panel_number_text(1230), " 1230`");
 }
 
 TEST(NamePanel, TwentyFifthNameWrapsToRowOneAndGreysTheOldest) {
@@ -375,27 +377,42 @@ TEST(NamePanel, TwentyFifthNameWrapsToRowOneAndGreysTheOldest) {
       ASSERT_EQ(run.t.screen.pixel(x, y), fresh.screen.pixel(x, y)) << x << "," << y;
 }
 
-TEST(VariableList, Only200NamesAreStoredAndTheRestPassedOver) {
-  ListRun run("variables\n" + numbered_names(1, 230, 10) + "after\n", {});
-  EXPECT_EQ(run.t.tables.variable_count, 200);
-  EXPECT_EQ(run.t.tables.variable_names[200], Name("n200"));
-  EXPECT_EQ(run.t.tables.header_line_count, 24);  // lines are read while they end with a comma
+// Every name of the list is stored, however many there are; the panel keeps wrapping
+// and the numbers take the columns they need.
+TEST(VariableList, EveryNameIsStoredWithoutALimit) {
+  ListRun run("variables\n" + numbered_names(1, 1230, 10) + "after\n", {});
+  EXPECT_EQ(run.t.tables.variable_count, 1230);
+  EXPECT_EQ(run.t.tables.variable_names[201], Name("n201"));
+  EXPECT_EQ(run.t.tables.variable_names[1230], Name("n1230"));
+  EXPECT_EQ(run.t.tables.header_line_count, 124);  // lines are read while they end with a comma
   EXPECT_TRUE(run.next_line_reads("after"));
-  for (const DrawnMessage& m : run.t.events.messages)
-    if (m.x == 550) {
-      ASSERT_EQ(m.text.find("n201"), std::string::npos);
-    }
-  bool drawn_9 = false, drawn_10 = false, drawn_99 = false, drawn_100 = false, drawn_200 = false;
+  bool drawn_9 = false, drawn_99 = false, drawn_100 = false, drawn_230 = false, drawn_1230 = false;
   for (const DrawnMessage& m : run.t.events.messages) {
     if (m.x != 525 || m.colour != 13) continue;
     drawn_9 |= m.text == "     9";
-    drawn_10 |= m.text == "   10";
     drawn_99 |= m.text == "   99";
     drawn_100 |= m.text == " 100";
-    drawn_200 |= m.text == " 200";
-    ASSERT_NE(m.text, " 201");
+    drawn_230 |= m.text == " 230";
+    drawn_1230 |= m.text == " 1230";
   }
-  EXPECT_TRUE(drawn_9 && drawn_10 && drawn_99 && drawn_100 && drawn_200);
+  EXPECT_TRUE(drawn_9 && drawn_99 && drawn_100 && drawn_230 && drawn_1230);
+  // Name 1230 stands on panel row 1230 - 51 * 24 = 6, name 1206 erased there.
+  EXPECT_TRUE(run.t.drew(550, 15 * 6 + 15, 15, name_field("n1230")));
+  EXPECT_TRUE(run.t.drew(550, 15 * 6 + 15, 0, name_field("n1206")));
+}
+
+// A name is looked up by its whole 15 characters among any number of stored names.
+TEST(VariableList, RepeatsAreFoundAmongManyNames) {
+  std::string names = numbered_names(1, 500, 10);
+  names.insert(names.size() - 1, " n250");
+  std::vector<std::string> answers(51, "");  // Enter for each line, then the new name
+  answers.push_back("fresh");
+  ListRun run("variables\n" + names, answers);
+  EXPECT_EQ(run.t.tables.variable_count, 501);
+  EXPECT_EQ(run.t.tables.variable_names[501], Name("fresh"));
+  EXPECT_EQ(variable_number(run.t.tables, Name("n250")), 250);
+  EXPECT_EQ(variable_number(run.t.tables, Name("fresh")), 501);
+  EXPECT_EQ(variable_number(run.t.tables, Name("n501")), 0);
 }
 
 }  // namespace

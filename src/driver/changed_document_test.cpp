@@ -30,7 +30,8 @@ class RewindHookFiles final : public FileServices {
   struct HookedDocument final : DocumentFile {
     HookedDocument(std::unique_ptr<DocumentFile> inner, std::function<void()>& hook)
         : inner(std::move(inner)), hook(hook) {}
-    bool read_line(char (&text)[LINE_LENGTH]) override { return inner->read_line(text); }
+    bool start_line(LinePiece& piece) override { return inner->start_line(piece); }
+    LinePiece next_piece() override { return inner->next_piece(); }
     void step_back() override { inner->step_back(); }
     void rewind() override {
       hook();

@@ -6,9 +6,10 @@
 namespace kelvanto {
 
 void check_data_header(Session& session, RunTables& tables) {
-  char text[LINE_LENGTH];
-  if (!session.document->read_line(text)) return;
-  if (is_begin_data(std::string_view(text, LINE_LENGTH))) {
+  // Only the line's start matters; a long first data line is not held.
+  std::string text;
+  if (!read_line_start(*session.document, text, 10)) return;
+  if (is_begin_data(text)) {
     ++tables.header_line_count;
   } else {
     session.document->step_back();
@@ -17,9 +18,11 @@ void check_data_header(Session& session, RunTables& tables) {
 
 void rewind_and_skip(Session& session, const RunTables& tables) {
   session.document->rewind();
-  char text[LINE_LENGTH];
-  for (int i = 0; i < tables.header_line_count; ++i)
-    if (!session.document->read_line(text)) throw FatalError(DOCUMENT_CHANGED);
+  for (std::int64_t i = 0; i < tables.header_line_count; ++i) {
+    LinePiece piece;
+    if (!session.document->start_line(piece)) throw FatalError(DOCUMENT_CHANGED);
+    skip_rest_of_line(*session.document, piece);
+  }
 }
 
 }  // namespace kelvanto

@@ -7,13 +7,7 @@
 namespace kelvanto {
 namespace {
 
-std::string next_line(TestPlatform& t) {
-  char text[LINE_LENGTH];
-  if (!t.session.document->read_line(text)) return "<end>";
-  std::string line(text, LINE_LENGTH);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
+std::string next_line(TestPlatform& t) { return next_document_line(*t.session.document); }
 
 TEST(DataHeaderCheck, HeadersAreConsumedOtherLinesGivenBack) {
   struct Case {

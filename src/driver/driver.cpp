@@ -59,11 +59,26 @@ void convert(Session& session, RunTables& tables) {
 
 }  // namespace
 
+std::vector<std::string> uneven_case_notes(const RunTables& tables) {
+  std::vector<std::string> notes;
+  const auto cases = [](std::int64_t count) {
+    return std::to_string(count) + (count == 1 ? " case had " : " cases had ");
+  };
+  if (tables.short_case_count > 0)
+    notes.push_back(cases(tables.short_case_count) + "fewer values than variables (first on line " +
+                    std::to_string(tables.first_short_line) + "); their missing values are blank");
+  if (tables.long_case_count > 0)
+    notes.push_back(cases(tables.long_case_count) + "more values than variables (first on line " +
+                    std::to_string(tables.first_long_line) + "); the extra values were not written");
+  return notes;
+}
+
 RunOutcome run_program(Session& session, RunTables& tables) {
   RunOutcome outcome;
   try {
     convert(session, tables);
     outcome.exit_status = EXIT_COMPLETED;
+    outcome.notes = uneven_case_notes(tables);
   } catch (const RunStopped&) {
     outcome.exit_status = EXIT_STOPPED;
     try {

@@ -4,8 +4,11 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+
+#include "common/run_errors.h"
 
 namespace kelvanto {
 namespace {
@@ -46,12 +49,12 @@ double token_value(const char* text, int length) {
 // The number of digits from column on (up to the line's end). Runs of digits are
 // measured eight characters at a time where the line has them: a token's length then
 // costs no branch per character.
-[[gnu::always_inline]] inline int leading_digits(const char* line, int column) {
+[[gnu::always_inline]] inline int leading_digits(const char* line, int line_length, int column) {
   int count = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t high = 0x8080808080808080u;
-    while (column + count + 7 <= LINE_LENGTH) {
+    while (column + count + 7 <= line_length) {
       std::uint64_t word;
       std::memcpy(&word, line + column + count - 1, sizeof word);
       // A byte is a digit when it is at least '0' and not above '9'; bytes with the
@@ -63,7 +66,8 @@ double token_value(const char* text, int length) {
       count += 8;
     }
   }
-  while (column + count <= LINE_LENGTH && char_class[static_cast<unsigned char>(line[column + count - 1])] == DIGIT)
+  while (column + count <= line_length &&
+         char_class[static_cast<unsigned char>(line[column + count - 1])] == DIGIT)
     ++count;
   return count;
 }
@@ -72,9 +76,10 @@ double token_value(const char* text, int length) {
 // within the next eight characters: the digits and the one point allowed are found in
 // one word, so that no character is looked at twice. On success column is the column
 // that ended the token and point is set; false leaves both as they were.
-[[gnu::always_inline]] inline bool short_token_end(const char* line, int first, int& column, int& point) {
+[[gnu::always_inline]] inline bool short_token_end(const char* line, int line_length, int first, int& column,
+                                                   int& point) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (column + 7 > LINE_LENGTH) return false;
+    if (column + 7 > line_length) return false;
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t high = 0x8080808080808080u;
     std::uint64_t word;
@@ -103,40 +108,45 @@ double token_value(const char* text, int length) {
 // The next token from column start, with its shape figures but without its value;
 // point is the position of the point within the token (0 when it has none). The scan
 // passes over separators, then takes a first character (digit, point or minus) and the
-// digits and the one point that may follow it.
-[[gnu::always_inline]] inline ScannedValue scan_token(const char* line, int start, int& reached, int& point) {
+// digits and the one point that may follow it. reached becomes the column that ended
+// the token, or one past the line's end.
+[[gnu::always_inline]] inline ScannedValue scan_token(const char* line, int line_length, int start,
+                                                      int& reached, int& point) {
   ScannedValue scanned;
   point = 0;
-  if (start > LINE_LENGTH) return scanned;
   int column = start;
-  CharClass cls = char_class[static_cast<unsigned char>(line[column - 1])];
-  while (cls == OTHER || cls == BLANK) {
-    if (column == LINE_LENGTH) {
-      reached = LINE_LENGTH;
+  for (;;) {
+    if (column > line_length) {
+      scanned.absent = true;
+      reached = column;
       return scanned;
     }
-    cls = char_class[static_cast<unsigned char>(line[column++])];
-  }
-  if (cls == CARET) {
-    scanned.missing = true;
-    reached = column + 1;
-    return scanned;
+    const CharClass cls = char_class[static_cast<unsigned char>(line[column - 1])];
+    if (cls == OTHER || cls == BLANK) {
+      ++column;
+      continue;
+    }
+    if (cls == CARET) {
+      scanned.missing = true;
+      reached = column + 1;
+      return scanned;
+    }
+    if (cls == POINT) point = 1;
+    break;
   }
   const int first = column;
-  if (cls == POINT) point = 1;
   ++column;
-  if (!short_token_end(line, first, column, point)) {
+  if (!short_token_end(line, line_length, first, column, point)) {
     for (;;) {
-      column += leading_digits(line, column);
-      if (column > LINE_LENGTH) break;
+      column += leading_digits(line, line_length, column);
+      if (column > line_length) break;
       if (char_class[static_cast<unsigned char>(line[column - 1])] != POINT || point != 0)
         break;  // a minus, a second point, a caret or a separator ends the token
       point = column - first + 1;
       ++column;
     }
   }
-  // The column that ended the token, or the last column when the token reaches it.
-  reached = column <= LINE_LENGTH ? column : LINE_LENGTH;
+  reached = column;
   const int length = column - first;
   scanned.length = length;
   scanned.token_column = first;
@@ -149,51 +159,209 @@ double token_value(const char* text, int length) {
   return scanned;
 }
 
-}  // namespace
-
-ScannedValue scan_value(const char* line, int start, int& reached) {
-  int point = 0;
-  ScannedValue scanned = scan_token(line, start, reached, point);
-  if (scanned.length > 0 && !(scanned.length == 1 && point != 0))
-    scanned.value = token_value(line + scanned.token_column - 1, scanned.length);
-  return scanned;
+// Whether a value or a caret stands from column on.
+bool value_follows(const char* line, int line_length, int column) {
+  for (; column <= line_length; ++column) {
+    const CharClass cls = char_class[static_cast<unsigned char>(line[column - 1])];
+    if (cls != OTHER && cls != BLANK) return true;
+  }
+  return false;
 }
 
-bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
-               PerVariable& max_decimals, PerVariable& max_int_part) {
-  if (!document.read_line(record.line)) return true;
-  // Each variable's entries are set as its value is scanned; those the line does not
-  // reach are cleared after the loop.
+// Raises the maxima of variable i with a token's figures.
+[[gnu::always_inline]] inline void measure(int i, const ScannedValue& scanned, PerVariable& max_width,
+                                           PerVariable& max_decimals, PerVariable& max_int_part) {
+  max_width[i] = std::max(max_width[i], scanned.length);
+  max_decimals[i] = std::max(max_decimals[i], scanned.decimals);
+  max_int_part[i] = std::max(max_int_part[i], scanned.int_part);
+  // Room for the longest integer part, the point and the most decimals together.
+  if (max_decimals[i] > 0) max_width[i] = std::max(max_width[i], max_int_part[i] + max_decimals[i] + 1);
+}
+
+void size_record(CaseRecord& record, int variable_count) {
+  if (record.case_values.size() == variable_count) return;
+  record.case_values.assign(variable_count, 0);
+  record.case_missing.assign(variable_count, false);
+  record.case_tokens.assign(variable_count, TokenSpan{});
+}
+
+// The variables from i on are missing: the line holds no value for them.
+void mark_absent(CaseRecord& record, int i, int variable_count) {
+  for (; i <= variable_count; ++i) {
+    record.case_values[i] = 0;
+    record.case_missing[i] = true;
+    record.case_tokens[i] = TokenSpan{};
+  }
+}
+
+// A line that fits the read buffer, scanned where it stands.
+void read_whole_case(std::string_view text, int variable_count, CaseRecord& record, PerVariable& max_width,
+                     PerVariable& max_decimals, PerVariable& max_int_part) {
+  const char* const line = text.data();
+  const int line_length = static_cast<int>(text.size());
+  record.text = line;
   int column = 1;
   int i = 1;
-  while (i <= variable_count) {
+  for (; i <= variable_count; ++i) {
     int point = 0;
-    const ScannedValue scanned = scan_token(record.line, column, column, point);
+    const ScannedValue scanned = scan_token(line, line_length, column, column, point);
+    if (scanned.absent) break;
     record.case_missing[i] = scanned.missing;
     double value = 0;
     if (scanned.missing) {
       record.case_tokens[i] = TokenSpan{};
     } else {
-      max_width[i] = std::max(max_width[i], scanned.length);
-      max_decimals[i] = std::max(max_decimals[i], scanned.decimals);
-      max_int_part[i] = std::max(max_int_part[i], scanned.int_part);
-      // Room for the longest integer part, the point and the most decimals together.
-      if (max_decimals[i] > 0) max_width[i] = std::max(max_width[i], max_int_part[i] + max_decimals[i] + 1);
+      measure(i, scanned, max_width, max_decimals, max_int_part);
       if (record.keep_values && scanned.length > 0 && !(scanned.length == 1 && point != 0))
-        value = token_value(record.line + scanned.token_column - 1, scanned.length);
+        value = token_value(line + scanned.token_column - 1, scanned.length);
       record.case_tokens[i] = TokenSpan{scanned.token_column, scanned.length};
     }
     record.case_values[i] = value;
-    ++i;
-    // A scan that stops at the last column ends the case; the remaining variables
-    // keep 0 and are not missing.
-    if (column == LINE_LENGTH) break;
   }
-  for (; i <= variable_count; ++i) {
-    record.case_values[i] = 0;
-    record.case_missing[i] = false;
-    record.case_tokens[i] = TokenSpan{};
+  record.values_found = i - 1;
+  mark_absent(record, i, variable_count);
+  record.has_extra_value = i > variable_count && value_follows(line, line_length, column);
+}
+
+// A line longer than the read buffer, scanned character by character as its pieces
+// come, by the same rules as a whole line: a token is a first character (digit, point
+// or minus) and the digits and one point that follow it; a caret stands for a missing
+// value. The tokens are gathered (when the pass keeps them) and nothing else is held.
+class PieceScanner {
+ public:
+  PieceScanner(int variable_count, CaseRecord& record, PerVariable& max_width, PerVariable& max_decimals,
+               PerVariable& max_int_part)
+      : variable_count_(variable_count),
+        record_(record),
+        max_width_(max_width),
+        max_decimals_(max_decimals),
+        max_int_part_(max_int_part) {
+    record_.gathered.clear();
   }
+
+  // Takes the next piece; false once nothing further of the line can matter.
+  bool take(std::string_view piece) {
+    for (const char ch : piece) {
+      if (!take_character(ch)) return false;
+    }
+    return true;
+  }
+
+  void finish() {
+    if (in_token_) end_token();
+    record_.values_found = i_ - 1;
+    mark_absent(record_, i_, variable_count_);
+    // The tokens' bytes may be read a word at a time.
+    record_.gathered.append(PIECE_SLACK, ' ');
+    record_.text = record_.gathered.data();
+  }
+
+ private:
+  bool take_character(char ch) {
+    const CharClass cls = char_class[static_cast<unsigned char>(ch)];
+    if (in_token_) {
+      if (cls == DIGIT || (cls == POINT && point_ == 0)) {
+        if (cls == POINT) point_ = length_ + 1;
+        append(ch);
+        return true;
+      }
+      end_token();  // the character that ended the token may start the next
+    }
+    if (cls == OTHER || cls == BLANK) return true;
+    if (i_ > variable_count_) {
+      record_.has_extra_value = true;
+      return false;
+    }
+    if (cls == CARET) {
+      record_.case_missing[i_] = true;
+      record_.case_tokens[i_] = TokenSpan{};
+      record_.case_values[i_] = 0;
+      ++i_;
+      return true;
+    }
+    in_token_ = true;
+    length_ = 0;
+    point_ = 0;
+    token_start_ = record_.gathered.size();
+    if (cls == POINT) point_ = 1;
+    append(ch);
+    return true;
+  }
+
+  void append(char ch) {
+    if (length_ == INT_MAX - 1)
+      throw FatalError("a value of the document is too long to be read (over 2 GiB)");
+    ++length_;
+    if (record_.keep_tokens) record_.gathered.push_back(ch);
+  }
+
+  void end_token() {
+    in_token_ = false;
+    ScannedValue scanned;
+    scanned.length = length_;
+    if (point_ == 0) {
+      scanned.int_part = length_;
+    } else if (length_ > 1) {
+      scanned.int_part = point_ - 1;
+      scanned.decimals = length_ - point_;
+    }
+    measure(i_, scanned, max_width_, max_decimals_, max_int_part_);
+    double value = 0;
+    if (record_.keep_tokens) {
+      const std::string_view token(record_.gathered.data() + token_start_, static_cast<std::size_t>(length_));
+      if (record_.keep_values && !(length_ == 1 && point_ != 0)) value = token_value(token.data(), length_);
+      record_.case_tokens[i_] = TokenSpan{static_cast<int>(token_start_) + 1, length_};
+    } else {
+      record_.case_tokens[i_] = TokenSpan{};
+    }
+    record_.case_missing[i_] = false;
+    record_.case_values[i_] = value;
+    ++i_;
+  }
+
+  int variable_count_;
+  CaseRecord& record_;
+  PerVariable& max_width_;
+  PerVariable& max_decimals_;
+  PerVariable& max_int_part_;
+  int i_ = 1;  // the variable whose value comes next
+  bool in_token_ = false;
+  int length_ = 0;
+  int point_ = 0;
+  std::size_t token_start_ = 0;
+};
+
+}  // namespace
+
+ScannedValue scan_value(std::string_view line, int start, int& reached) {
+  int point = 0;
+  ScannedValue scanned = scan_token(line.data(), static_cast<int>(line.size()), start, reached, point);
+  if (scanned.length > 0 && !(scanned.length == 1 && point != 0))
+    scanned.value = token_value(line.data() + scanned.token_column - 1, scanned.length);
+  return scanned;
+}
+
+bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
+               PerVariable& max_decimals, PerVariable& max_int_part) {
+  LinePiece piece;
+  if (!document.start_line(piece)) return true;
+  size_record(record, variable_count);
+  max_width.grow_to(variable_count, 0);
+  max_decimals.grow_to(variable_count, 0);
+  max_int_part.grow_to(variable_count, 0);
+  record.has_extra_value = false;
+  if (piece.last) {
+    read_whole_case(piece.text, variable_count, record, max_width, max_decimals, max_int_part);
+    return false;
+  }
+  PieceScanner scanner(variable_count, record, max_width, max_decimals, max_int_part);
+  for (;;) {
+    if (!scanner.take(piece.text)) break;
+    if (piece.last) break;
+    piece = document.next_piece();
+  }
+  skip_rest_of_line(document, piece);
+  scanner.finish();
   return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/limits.h"
@@ -13,7 +14,7 @@ namespace kelvanto {
 // character has no class and only separates values.
 inline constexpr std::string_view value_chars = "1234567890.- ^";
 
-using PerVariable = OneBased<int, MAX_VARIABLES>;
+using PerVariable = OneBased<int>;
 
 // What one call of scan_value found.
 struct ScannedValue {
@@ -22,43 +23,56 @@ struct ScannedValue {
   int int_part = 0;      // characters before the point, the sign included
   int decimals = 0;      // characters after the point
   bool missing = false;  // a caret stood in place of a value
+  bool absent = false;   // the line ended before any value
   // The token's first column in the line (0 when no token was found); its characters
   // are columns token_column to token_column + length - 1.
   int token_column = 0;
 };
 
-// Scans line (LINE_LENGTH characters) from column start for the next value; reached
-// is set to the column at which the scan stopped, the start of the next scan. A start
-// beyond the last column examines nothing and leaves reached as it was.
-ScannedValue scan_value(const char* line, int start, int& reached);
+// Scans line from column start for the next value; reached is set to the column at
+// which the scan stopped, the start of the next scan (one past the line's end when the
+// scan reached it). A start beyond the line's end finds the value absent.
+ScannedValue scan_value(std::string_view line, int start, int& reached);
 
-// Where a value's token stands in the case's line.
+// Where a value's token stands among the case's characters.
 struct TokenSpan {
-  int column = 0;  // 0: no token (the value is 0)
+  int column = 0;  // 0: no token (the value is 0 or missing)
   int length = 0;
 };
 
 // One case as read from a data line. The values are kept as numbers and, for writing
-// them digit for digit, as the spans of their tokens in line.
+// them digit for digit, as the spans of their tokens.
 struct CaseRecord {
-  OneBased<double, MAX_VARIABLES> case_values;
-  OneBased<bool, MAX_VARIABLES> case_missing;
-  OneBased<TokenSpan, MAX_VARIABLES> case_tokens;
-  char line[LINE_LENGTH];
+  OneBased<double> case_values;
+  OneBased<bool> case_missing;
+  OneBased<TokenSpan> case_tokens;
+  // How many variables the line gave a value or a caret; the rest are missing.
+  int values_found = 0;
+  // The line holds a value or a caret after the last variable's.
+  bool has_extra_value = false;
   // False for a pass that uses only the tokens and the maxima: the values are then not
   // converted and case_values stay 0, which saves most of the time of a case.
   bool keep_values = true;
+  // False for a pass that uses only the maxima: a line that comes in pieces then keeps
+  // no token text.
+  bool keep_tokens = true;
 
   std::string_view token_text(int variable) const {
     const TokenSpan& span = case_tokens[variable];
     if (span.column == 0) return {};
-    return {line + span.column - 1, static_cast<std::size_t>(span.length)};
+    return {text + span.column - 1, static_cast<std::size_t>(span.length)};
   }
+  // Where the tokens stand: the document's read buffer, or the tokens gathered from a
+  // line that came in pieces. PIECE_SLACK bytes after a token may be read.
+  const char* text = nullptr;
+  std::string gathered;
 };
 
 // Reads the next data line into record, one value per variable 1 to variable_count,
-// and raises the three running maxima. Returns at_end: true when the document has no
-// further line; the record and the maxima are then left as they were.
+// and raises the three running maxima. A line of any length is read without being
+// held: the values of a long line are scanned piece by piece. Variables the line does
+// not reach are missing. Returns at_end: true when the document has no further line;
+// the record and the maxima are then left as they were.
 bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
                PerVariable& max_decimals, PerVariable& max_int_part);
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "platform/buffered_files.h"
 #include "platform/test_platform.h"
 
 namespace kelvanto {
@@ -58,9 +60,9 @@ TEST(ReadCase, SplitsALineIntoValues) {
       {"12^", 2, {"12", "^"}, {"12", ""}},
       {"^^", 2, {"^", "^"}, {"", ""}},
       {".", 1, {"0"}, {"."}},
-      {"1 2", 4, {"1", "2", "0", "0"}, {"1", "2", "", ""}},
+      {"1 2", 4, {"1", "2", "^", "^"}, {"1", "2", "", ""}},  // values the line does not hold are missing
       {"1 2 3 4", 2, {"1", "2"}, {"1", "2"}},
-      {"", 3, {"0", "0", "0"}, {"", "", ""}},
+      {"", 3, {"^", "^", "^"}, {"", "", ""}},
       {"\t-7.25\"abc'{9}", 2, {"-7.25", "9"}, {"-7.25", "9"}},
       {"-  -. 4", 3, {"0", "0", "4"}, {"-", "-.", "4"}},
   };
@@ -107,10 +109,8 @@ TEST(ScanValue, FiguresOfATokenAndTheColumnReached) {
       {"-.0000000000015", -.0000000000015, 15, 1, 13, 16},
   };
   for (const Figures& c : cases) {
-    std::string line = c.text;
-    line.resize(LINE_LENGTH, ' ');
     int reached = 0;
-    const ScannedValue s = scan_value(line.data(), 1, reached);
+    const ScannedValue s = scan_value(c.text, 1, reached);
     EXPECT_EQ(s.value, c.value) << c.text;
     EXPECT_EQ(s.length, c.length) << c.text;
     EXPECT_EQ(s.int_part, c.int_part) << c.text;
@@ -121,40 +121,123 @@ TEST(ScanValue, FiguresOfATokenAndTheColumnReached) {
 }
 
 TEST(ScanValue, CaretAndTheEndOfTheLine) {
-  std::string line(LINE_LENGTH, ' ');
+  std::string line(200, ' ');
   line[4] = '^';
   int reached = 0;
-  ScannedValue s = scan_value(line.data(), 1, reached);
+  ScannedValue s = scan_value(line, 1, reached);
   EXPECT_TRUE(s.missing);
+  EXPECT_FALSE(s.absent);
   EXPECT_EQ(reached, 6);
-  s = scan_value(line.data(), 6, reached);  // nothing more on the line
+  s = scan_value(line, 6, reached);  // nothing more on the line
+  EXPECT_TRUE(s.absent);
+  EXPECT_FALSE(s.missing);
   EXPECT_EQ(s.length, 0);
   EXPECT_EQ(s.token_column, 0);
-  EXPECT_EQ(reached, LINE_LENGTH);
-  reached = 77;
-  s = scan_value(line.data(), LINE_LENGTH + 1, reached);  // beyond the line: nothing examined
-  EXPECT_EQ(reached, 77);
-  EXPECT_EQ(s.length, 0);
+  EXPECT_EQ(reached, 201);
+  s = scan_value(line, 201, reached);
+  EXPECT_TRUE(s.absent);
 }
 
-TEST(ReadCase, ATokenReachingColumn200EndsTheCase) {
-  // "123" in columns 198 to 200; what stands beyond column 200 is not read.
-  Reader r(std::string(197, ' ') + "123 456\n" + std::string(199, ' ') + "8\n", 2);
+TEST(ReadCase, ValuesBeyondColumn200AreRead) {
+  const std::string long_value(210, '7');
+  Reader r(std::string(197, ' ') + "123 456\n" + std::string(195, ' ') + long_value + " 8\n", 2);
   ASSERT_FALSE(r.next());
-  EXPECT_EQ(r.values(), (std::vector<std::string>{"123", "0"}));
-  EXPECT_EQ(r.max_width[2], 0);
+  EXPECT_EQ(r.values(), (std::vector<std::string>{"123", "456"}));
   ASSERT_FALSE(r.next());
-  EXPECT_EQ(r.values(), (std::vector<std::string>{"8", "0"}));
+  EXPECT_EQ(r.record.token_text(1), long_value);  // a value that crosses column 200 is whole
+  EXPECT_EQ(r.record.token_text(2), "8");
+  EXPECT_EQ(r.max_width[1], 210);
 
-  // A line filled to column 200 with "1 " ends after its 100th value.
   std::string full;
-  for (int i = 0; i < 100; ++i) full += "1 ";
-  Reader f(full + "\n", 120);
+  for (int i = 0; i < 300; ++i) full += "1 ";
+  Reader f(full + "\n", 320);
   ASSERT_FALSE(f.next());
-  EXPECT_EQ(f.record.case_values[100], 1);
-  EXPECT_EQ(f.max_width[100], 1);
-  EXPECT_EQ(f.max_width[101], 0);
-  EXPECT_FALSE(f.record.case_missing[101]);
+  EXPECT_EQ(f.record.case_values[300], 1);
+  EXPECT_EQ(f.record.values_found, 300);
+  EXPECT_TRUE(f.record.case_missing[301]);  // the line ends: the rest are missing
+  EXPECT_EQ(f.max_width[301], 0);
+}
+
+// How many variables a line gives a value, and whether a value stands after the last
+// variable's: trailing text counts only where it holds a number or a caret.
+TEST(ReadCase, ValuesFoundAndExtraValues) {
+  struct Count {
+    std::string line;
+    int variables;
+    int found;
+    bool extra;
+  };
+  for (const Count& c : std::vector<Count>{
+           {"1 2 3", 3, 3, false},
+           {"1 2", 3, 2, false},
+           {"", 2, 0, false},
+           {"1 ^", 2, 2, false},
+           {"1 2 ^", 2, 2, true},
+           {"1 2 3", 2, 2, true},
+           {"1 2-3", 2, 2, true},
+           {"1 2 late reply", 2, 2, false},
+           {"1 2 3rd call", 2, 2, true},
+           {"1 2 .", 2, 2, true},
+       }) {
+    for (const std::string& padding : {std::string(), std::string(300, ' ')}) {
+      Reader r(padding + c.line + "\n", c.variables);
+      ASSERT_FALSE(r.next());
+      EXPECT_EQ(r.record.values_found, c.found) << c.line << " after " << padding.size();
+      EXPECT_EQ(r.record.has_extra_value, c.extra) << c.line << " after " << padding.size();
+    }
+  }
+}
+
+// A line that comes in pieces (longer than the read buffer) is read exactly as the
+// same line read whole: the same values, tokens, missing flags and maxima.
+TEST(ReadCase, LinesInPiecesReadAsWholeLines) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const std::string alphabet = "0123456789.-^ ,x\t";
+  std::string contents;
+  for (int line = 0; line < 300; ++line) {
+    const int length = static_cast<int>(next() % 400);
+    for (int k = 0; k < length; ++k) contents += alphabet[next() % alphabet.size()];
+    contents += line % 3 ? "\n" : "\r\n";
+  }
+  const int variables = 40;
+  const auto read_all = [&](std::size_t buffer_size) {
+    struct Source final : ByteSource {
+      const std::string& data;
+      explicit Source(const std::string& d) : data(d) {}
+      std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count) override {
+        if (offset >= data.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(count, data.size() - static_cast<std::size_t>(offset));
+        std::memcpy(buffer, data.data() + offset, n);
+        return n;
+      }
+    };
+    BufferedDocument document(std::make_unique<Source>(contents), buffer_size);
+    std::vector<std::string> cases;
+    CaseRecord record;
+    PerVariable width, decimals, int_part;
+    while (!read_case(document, variables, record, width, decimals, int_part)) {
+      std::string text = std::to_string(record.values_found) + (record.has_extra_value ? "+" : "") + ":";
+      for (int i = 1; i <= variables; ++i) {
+        text += record.case_missing[i]
+                    ? "^"
+                    : std::string(record.token_text(i)) + "=" + std::to_string(record.case_values[i]);
+        text += "|";
+      }
+      cases.push_back(text);
+    }
+    for (int i = 1; i <= variables; ++i)
+      cases.push_back(std::to_string(width[i]) + "," + std::to_string(decimals[i]) + "," +
+                      std::to_string(int_part[i]));
+    return cases;
+  };
+  const std::vector<std::string> whole = read_all(1 << 16);
+  EXPECT_EQ(whole.size(), 300u + variables);
+  EXPECT_EQ(read_all(16), whole);
+  EXPECT_EQ(read_all(97), whole);
 }
 
 TEST(ReadCase, MaximaRunOverTheCases) {
@@ -170,7 +253,6 @@ TEST(ReadCase, MaximaRunOverTheCases) {
   EXPECT_EQ(r.max_decimals[2], 0);
   EXPECT_EQ(r.max_width[3], 4);
   EXPECT_EQ(r.max_decimals[3], 1);
-  // The third line's shorter second case leaves the third value 0 on line two.
   EXPECT_TRUE(r.next());
   // At the end the last case is still there.
   EXPECT_EQ(r.values(), (std::vector<std::string>{"-1", "^", "10.5"}));

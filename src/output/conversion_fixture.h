@@ -18,10 +18,7 @@ struct Conversion {
   Conversion(const std::vector<std::string>& names, const std::string& data,
              std::vector<std::string> answers = {})
       : t(std::move(answers)) {
-    t.tables.variable_names.fill(Name(std::string(NAME_LENGTH, '-')));
-    for (std::size_t i = 0; i < names.size(); ++i)
-      t.tables.variable_names[static_cast<int>(i) + 1] = Name(names[i]);
-    t.tables.variable_count = static_cast<int>(names.size());
+    define_variables(t.tables, names);
     t.open_document("data.txt", data);
     t.session.output = t.files.open_output("out.dat");
   }
@@ -32,8 +29,8 @@ struct Conversion {
     t.tables.label_count[v] = static_cast<int>(labels.size());
     for (const auto& [code, text] : labels) {
       ++t.tables.label_total;
-      t.tables.label_codes[t.tables.label_total] = code;
-      t.tables.label_texts[t.tables.label_total] = LabelText(text);
+      t.tables.label_codes.push_back(code);
+      t.tables.label_texts.push_back(LabelText(text));
     }
   }
 

@@ -30,8 +30,7 @@ void write_data(Session& session, RunTables& tables) {
     if (!tables.is_dropped[i]) line_length = tables.end_col[i];
   std::string buffer(room + static_cast<std::size_t>(line_length), ' ');
   char* const line = buffer.data() + room;
-  const char* const readable_end = record.line + LINE_LENGTH;
-  for (int k = 1; k <= tables.case_count; ++k) {
+  for (std::int64_t k = 1; k <= tables.case_count; ++k) {
     spin_progress(session);
     if (read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
                   max_int_part))
@@ -46,6 +45,8 @@ void write_data(Session& session, RunTables& tables) {
       // The layout gives every field more columns than its longest text.
       char* const field_end = line + tables.end_col[i];
       const std::string_view token = record.token_text(i);
+      // Every token is followed by bytes that may be read.
+      const char* const readable_end = token.empty() ? nullptr : token.data() + token.size() + PIECE_SLACK;
       if (!put_number_word(field_end, token, readable_end, tables.is_integer[i], tables.max_decimals[i]))
         put_number_text(field_end, token, tables.is_integer[i], tables.max_decimals[i]);
     }

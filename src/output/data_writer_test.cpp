@@ -11,8 +11,9 @@ namespace {
 TEST(DataWriter, ShortLinesMissingValuesAndSigns) {
   Conversion c({"a", "b", "c"}, "1 2.50 -5\n3\n^ ^ ^\n7. .5 12\n-0 -0.5 -0\n");
   // b: "-0.5" has 2 characters before the point, so its field is 2 + 1 + 2 + 1 wide.
+  // Values a line does not hold are missing: their fields are blank.
   EXPECT_EQ(c.run(), crlf_lines({"a                (1-3)", "b                (4-9)",
-                                 "c                (10-12)", "begin data", "  1  2.50 -5", "  3   .00  0",
+                                 "c                (10-12)", "begin data", "  1  2.50 -5", "  3         ",
                                  std::string(12, ' '), "  7   .50 12", "  0  -.50  0"}));
   EXPECT_EQ(c.t.tables.format_text, "(i3,f6.2,i3)");
   EXPECT_EQ(c.t.events.steps, 5 /* census */ + 3 + 3 + 3 /* layout, section, kinds */ + 5 /* data */);

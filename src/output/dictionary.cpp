@@ -18,7 +18,7 @@ constexpr int ANSWER_ROW = 20;
 constexpr std::string_view HUH_TEXT = " Huh?   yes = y   no = n `";
 
 std::string no_data_message(const RunTables& tables, int variable) {
-  return "   there is no data for variable #" + right_justified(variable, 3) + " (" +
+  return "   there is no data for variable #" + right_justified_min(variable, 3) + " (" +
          std::string(tables.variable_names[variable].view()) + ")`";
 }
 
@@ -81,7 +81,7 @@ void show_format_text(Session& session, const std::string& format_text) {
 }  // namespace
 
 void write_dictionary(Session& session, RunTables& tables) {
-  tables.is_dropped.fill(false);
+  tables.is_dropped.assign(tables.variable_count, false);
   const int no_data_count = show_variables_without_data(session, tables);
   if (no_data_count > 0 && ask_to_drop(session)) {
     // Exactly the variables without data are dropped, wherever they stand.

@@ -11,7 +11,9 @@ std::string layout_line(const Name& name, int start_col, int end_col) {
 }
 
 std::string label_line(int code, const LabelText& text) {
-  const std::string code_text = code >= 100000 ? right_justified_min(code, 9) : std::to_string(code);
+  // Codes of up to five digits take their own width; longer ones at least nine columns.
+  const bool long_code = code >= 100000 || code <= -100000;
+  const std::string code_text = long_code ? right_justified_min(code, 9) : std::to_string(code);
   return code_text + " " + std::string(text.view());
 }
 

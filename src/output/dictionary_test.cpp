@@ -60,9 +60,9 @@ TEST(Dictionary, AnswersAccepted) {
 
 TEST(Dictionary, AnswerNKeepsTwoColumnFields) {
   Conversion c({"a", "b", "c"}, "1 ^\n2 ^\n", {"N"});
-  // b has only missing values: blank; c is reached by no line: 0.
+  // b has only missing values and c is reached by no line: both blank.
   EXPECT_EQ(c.run(), crlf_lines({"a                (1-2)", "b                (3-4)", "c                (5-6)",
-                                 "begin data", " 1   0", " 2   0"}));
+                                 "begin data", " 1    ", " 2    "}));
   EXPECT_TRUE(c.t.drew(100, 330, 14, " These variables will be kept; all their values will be \"0\""));
   EXPECT_TRUE(c.t.drew(370, 315, 15, "N   "));
   EXPECT_EQ(c.t.tables.format_text, "(i2,i2,i2)");
@@ -113,7 +113,7 @@ TEST(Dictionary, WideFieldsAndLongLines) {
   const std::string out = c.run();
   EXPECT_EQ(
       out, crlf_lines({"a                (1-100)", "b                (101-200)", "c                (201-351)",
-                       "begin data", " " + d99 + " " + d99 + std::string(151, ' ').replace(149, 2, " 0"),
+                       "begin data", " " + d99 + " " + d99 + std::string(151, ' '),
                        std::string(99, ' ') + "1" + std::string(99, ' ') + "1 " + d150}));
   EXPECT_EQ(c.t.tables.format_text, "(i100,i100,i151)");
 }

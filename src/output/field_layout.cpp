@@ -1,8 +1,14 @@
 #include "output/field_layout.h"
 
+#include <climits>
+
+#include "common/run_errors.h"
+
 namespace kelvanto {
 
 void lay_out_fields(RunTables& tables) {
+  tables.start_col.assign(tables.variable_count, 0);
+  tables.end_col.assign(tables.variable_count, 0);
   int last = 0;
   for (int i = 1; i <= tables.variable_count; ++i) {
     if (tables.is_dropped[i]) continue;
@@ -10,12 +16,15 @@ void lay_out_fields(RunTables& tables) {
     tables.end_col[i] = last + 1 + tables.max_width[i];
     if (tables.max_width[i] == 0) ++tables.end_col[i];
     last = tables.end_col[i];
+    // Columns are counted in int; values of a line beyond that cannot be laid out.
+    if (last > INT_MAX / 2) throw FatalError("the output lines would be too long (over 1 GiB)");
   }
 }
 
 void settle_field_kinds(RunTables& tables) {
   std::string& text = tables.format_text;
   text = "(";
+  tables.is_integer.assign(tables.variable_count, false);
   bool any = false;
   for (int i = 1; i <= tables.variable_count; ++i) {
     if (tables.is_dropped[i]) continue;

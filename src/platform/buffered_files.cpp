@@ -1,5 +1,6 @@
 #include "platform/buffered_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/run_errors.h"
@@ -7,58 +8,72 @@
 namespace kelvanto {
 
 BufferedDocument::BufferedDocument(std::unique_ptr<ByteSource> source, std::size_t buffer_size)
-    : source_(std::move(source)), buffer_(buffer_size) {}
+    : source_(std::move(source)),
+      capacity_(std::max<std::size_t>(buffer_size, 16)),
+      buffer_(capacity_ + PIECE_SLACK, ' ') {
+  // A byte-order mark is what some editors put before UTF-8 text; it is no character
+  // of the document.
+  if (fill(0) && buffer_length_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) first_line_ = 3;
+  position_ = line_start_ = first_line_;
+}
 
 bool BufferedDocument::fill(std::uint64_t offset) {
   buffer_offset_ = offset;
-  buffer_length_ = source_->read_at(offset, buffer_.data(), buffer_.size());
+  buffer_length_ = source_->read_at(offset, buffer_.data(), capacity_);
   return buffer_length_ > 0;
 }
 
-bool BufferedDocument::read_line(char (&text)[LINE_LENGTH]) {
-  std::uint64_t kept = 0;     // characters of the line copied into text
-  std::uint64_t length = 0;   // characters of the line so far
-  bool last_was_cr = false;
-  bool any = false;
-  std::uint64_t start = position_;
+bool BufferedDocument::hold_position() {
+  if (position_ >= buffer_offset_ && position_ < buffer_offset_ + buffer_length_) return true;
+  return fill(position_);
+}
+
+LinePiece BufferedDocument::piece_at_position() {
+  if (!hold_position()) return LinePiece{{}, true};
   for (;;) {
-    if (position_ < buffer_offset_ || position_ >= buffer_offset_ + buffer_length_) {
-      if (!fill(position_)) break;  // end of the document
-    }
     const char* begin = buffer_.data() + (position_ - buffer_offset_);
     const std::size_t available = static_cast<std::size_t>(buffer_offset_ + buffer_length_ - position_);
     const char* newline = static_cast<const char*>(std::memchr(begin, '\n', available));
-    const std::size_t span = newline ? static_cast<std::size_t>(newline - begin) : available;
-    any = true;
-    if (span > 0) {
-      if (kept < LINE_LENGTH) {
-        const std::size_t take = std::min<std::size_t>(span, LINE_LENGTH - kept);
-        std::memcpy(text + kept, begin, take);
-        kept += take;
-      }
-      length += span;
-      last_was_cr = begin[span - 1] == '\r';
-    }
-    position_ += span;
     if (newline) {
-      ++position_;  // the LF
-      break;
+      std::size_t span = static_cast<std::size_t>(newline - begin);
+      position_ += span + 1;
+      if (span > 0 && begin[span - 1] == '\r') --span;
+      return LinePiece{{begin, span}, true};
     }
+    if (buffer_length_ < capacity_) {
+      // The document ends within the buffer: this is the end of its last line.
+      std::size_t span = available;
+      position_ += span;
+      if (span > 0 && begin[span - 1] == '\r') --span;
+      return LinePiece{{begin, span}, true};
+    }
+    if (position_ != buffer_offset_) {
+      // The line goes on beyond the buffer: read it again from here, so that a line
+      // that fits the buffer comes whole.
+      if (!fill(position_)) return LinePiece{{}, true};
+      continue;
+    }
+    // A line longer than the buffer. A CR at the buffer's end may stand before the LF
+    // that ends the line; it is kept for the next piece.
+    std::size_t span = available;
+    if (begin[span - 1] == '\r') --span;
+    position_ += span;
+    return LinePiece{{begin, span}, false};
   }
-  if (!any) return false;
-  last_line_start_ = start;
-  // A CR right before the LF (or at the end of the last line) is not part of the line.
-  if (last_was_cr && length <= LINE_LENGTH) --kept;
-  std::memset(text + kept, ' ', LINE_LENGTH - kept);
+}
+
+bool BufferedDocument::start_line(LinePiece& piece) {
+  if (!hold_position()) return false;
+  line_start_ = position_;
+  piece = piece_at_position();
   return true;
 }
 
-void BufferedDocument::step_back() { position_ = last_line_start_; }
+LinePiece BufferedDocument::next_piece() { return piece_at_position(); }
 
-void BufferedDocument::rewind() {
-  position_ = 0;
-  last_line_start_ = 0;
-}
+void BufferedDocument::step_back() { position_ = line_start_; }
+
+void BufferedDocument::rewind() { position_ = line_start_ = first_line_; }
 
 BufferedOutput::BufferedOutput(std::unique_ptr<ByteSink> sink, std::size_t buffer_size)
     : sink_(std::move(sink)), buffer_(buffer_size) {}

@@ -10,7 +10,8 @@
 
 namespace kelvanto {
 
-// Bytes of a document, read at any offset. Returns the count read; 0 at the end.
+// Bytes of a document, read at any offset. Returns the count read: fewer than size only
+// where the document ends, 0 at its end.
 struct ByteSource {
   virtual ~ByteSource() = default;
   virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) = 0;
@@ -23,27 +24,35 @@ struct ByteSink {
   virtual void close() = 0;
 };
 
-// Reads a document line by line through a large buffer. A line ends at LF; a CR right
-// before the LF is not part of it; a last line without LF is a line. Only the first
-// LINE_LENGTH characters are kept, so a line of any length costs no memory. The buffer
-// is large enough to make reads rare and small enough to stay in the processor's cache
-// while its lines are scanned.
+// Reads a document line by line through one buffer. A line that fits the buffer is
+// delivered as one piece straight from it (a line that crosses the buffer's end is read
+// again from its start), a longer line in pieces of the buffer's size, so that a line
+// of any length costs no more memory than a short one. The buffer is large enough to
+// make reads rare and small enough to stay in the processor's cache while its lines
+// are scanned.
 class BufferedDocument final : public DocumentFile {
  public:
   explicit BufferedDocument(std::unique_ptr<ByteSource> source, std::size_t buffer_size = 1 << 16);
-  bool read_line(char (&text)[LINE_LENGTH]) override;
+  bool start_line(LinePiece& piece) override;
+  LinePiece next_piece() override;
   void step_back() override;
   void rewind() override;
 
  private:
+  // Makes the buffer hold position_, reading from there when it does not; false at the
+  // end of the document.
+  bool hold_position();
   bool fill(std::uint64_t offset);
+  LinePiece piece_at_position();
 
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> buffer_;
+  std::size_t capacity_;
+  std::vector<char> buffer_;         // capacity_ bytes and the slack after them
   std::uint64_t buffer_offset_ = 0;  // offset of buffer_[0] in the document
   std::size_t buffer_length_ = 0;
+  std::uint64_t first_line_ = 0;  // after a byte-order mark
   std::uint64_t position_ = 0;
-  std::uint64_t last_line_start_ = 0;
+  std::uint64_t line_start_ = 0;
 };
 
 // Writes an output file through a buffer; every line ends with CR LF.

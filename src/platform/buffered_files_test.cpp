@@ -2,52 +2,112 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/memory_files.h"
+#include "platform/test_platform.h"
 
 namespace kelvanto {
 namespace {
 
-std::string read(DocumentFile& document, bool* at_end = nullptr) {
-  char text[LINE_LENGTH];
-  bool got = document.read_line(text);
-  if (at_end) *at_end = !got;
-  std::string line(text, LINE_LENGTH);
-  line.erase(line.find_last_not_of(' ') + 1);
-  return got ? line : "<end>";
+std::string read(DocumentFile& document) { return next_document_line(document); }
+
+// A document read through a buffer of the given size.
+std::unique_ptr<DocumentFile> open_with_buffer(const std::string& contents, std::size_t size) {
+  struct Source final : ByteSource {
+    std::string data;
+    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count) override {
+      if (offset >= data.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(count, data.size() - static_cast<std::size_t>(offset));
+      std::memcpy(buffer, data.data() + offset, n);
+      return n;
+    }
+  };
+  auto source = std::make_unique<Source>();
+  source->data = contents;
+  return std::make_unique<BufferedDocument>(std::move(source), size);
 }
 
-TEST(BufferedDocument, LineEndsAndPadding) {
+TEST(BufferedDocument, LineEnds) {
   MemoryFiles files;
-  files.files["d"] = "one\r\ntwo\nthr\ree\r\n\r\nlast";
+  files.files["d"] = "one\r\ntwo\nthr\ree\r\n\r\nlast\r";
   auto document = files.open_document("d");
   EXPECT_EQ(read(*document), "one");
   EXPECT_EQ(read(*document), "two");
   EXPECT_EQ(read(*document), "thr\ree");  // a CR not before LF is content
   EXPECT_EQ(read(*document), "");
-  EXPECT_EQ(read(*document), "last");  // a last line without LF is a line
+  EXPECT_EQ(read(*document), "last");  // a last line without LF is a line; its CR is not
   EXPECT_EQ(read(*document), "<end>");
   EXPECT_EQ(read(*document), "<end>");
 }
 
-TEST(BufferedDocument, KeepsTheFirst200CharactersOfALongLine) {
-  MemoryFiles files;
-  std::string long_line(199, 'a');
-  long_line += "bcdefgh";  // 206 characters: 'b' is column 200
-  files.files["d"] = long_line + "\r\nnext\n" + std::string(200, 'x') + "\r\n";
-  auto document = files.open_document("d");
-  char text[LINE_LENGTH];
-  ASSERT_TRUE(document->read_line(text));
-  EXPECT_EQ(text[198], 'a');
-  EXPECT_EQ(text[199], 'b');
-  EXPECT_EQ(read(*document), "next");
-  ASSERT_TRUE(document->read_line(text));
-  EXPECT_EQ(std::string(text, LINE_LENGTH), std::string(200, 'x'));  // CR dropped at 201
+// Lines of every length, with CR LF or LF, read through buffers of several sizes: a line
+// that fits the buffer comes as one piece, a longer one in pieces, and the lines read
+// are the document's lines whatever the buffer's size. A CR that the buffer's end cuts
+// from its LF is no part of the line.
+TEST(BufferedDocument, LinesOfAnyLengthAcrossBufferSizes) {
+  std::vector<std::string> lines;
+  std::string contents;
+  for (int i = 0; i < 60; ++i) {
+    std::string line(static_cast<std::size_t>((i * 37) % 150), static_cast<char>('a' + i % 26));
+    if (i % 7 == 3) line += '\r';  // a CR inside the line, before its last character
+    if (i % 7 == 3) line += 'z';
+    lines.push_back(line);
+    contents += line + (i % 2 ? "\r\n" : "\n");
+  }
+  for (std::size_t size : {16, 17, 31, 64, 100, 4096}) {
+    auto document = open_with_buffer(contents, size);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::string& expected : lines) {
+        LinePiece piece;
+        ASSERT_TRUE(document->start_line(piece)) << size;
+        std::string got(piece.text);
+        int pieces = 1;
+        while (!piece.last) {
+          piece = document->next_piece();
+          got += piece.text;
+          ++pieces;
+        }
+        ASSERT_EQ(got, expected) << "buffer " << size;
+        if (expected.size() + 2 <= size) {
+          EXPECT_EQ(pieces, 1) << "buffer " << size << " line of " << expected.size();
+        }
+      }
+      EXPECT_EQ(read(*document), "<end>");
+      document->rewind();
+    }
+  }
+}
+
+TEST(BufferedDocument, LineStartTakesOnlyWhatIsAskedFor) {
+  auto document = open_with_buffer(std::string(100, 'x') + "\nbegin data and more\nab\n", 16);
+  std::string start;
+  ASSERT_TRUE(read_line_start(*document, start, 10));
+  EXPECT_EQ(start, std::string(10, 'x'));
+  ASSERT_TRUE(read_line_start(*document, start, 10));
+  EXPECT_EQ(start, "begin data");
+  ASSERT_TRUE(read_line_start(*document, start, 10));
+  EXPECT_EQ(start, "ab");
+  EXPECT_FALSE(read_line_start(*document, start, 10));
+}
+
+TEST(BufferedDocument, ByteOrderMarkIsNoPartOfTheFirstLine) {
+  for (std::size_t size : {16, 4096}) {
+    auto document = open_with_buffer("\xEF\xBB\xBFvariables\n\xEF\xBB\xBFx\n", size);
+    EXPECT_EQ(read(*document), "variables");
+    EXPECT_EQ(read(*document), "\xEF\xBB\xBFx");  // only at the very start
+    document->rewind();
+    EXPECT_EQ(read(*document), "variables");
+  }
+  auto short_document = open_with_buffer("\xEF\xBB", 16);
+  EXPECT_EQ(read(*short_document), "\xEF\xBB");
 }
 
 TEST(BufferedDocument, StepBackAndRewindAcrossBufferRefills) {
   MemoryFiles files;
   std::string contents;
-  for (int i = 1; i <= 50; ++i) contents += "line " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 13), '.') + "\n";
+  for (int i = 1; i <= 50; ++i)
+    contents += "line " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 13), '.') + "\n";
   files.files["d"] = contents;
   auto document = files.open_document("d");  // 64-byte buffer
   for (int i = 1; i <= 30; ++i) {

@@ -1,23 +1,47 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "common/limits.h"
-
 namespace kelvanto {
 
-// The input document: read line by line, with one step back and a rewind.
+// One piece of a document line. A line that fits the read buffer comes as one piece;
+// a longer one comes in several, so that reading a line never holds it whole.
+struct LinePiece {
+  std::string_view text;
+  bool last = true;  // the line ends after this piece
+};
+
+// Bytes after the end of every piece that may be read (their values are unspecified),
+// so that a scan may load whole words near a piece's end.
+inline constexpr std::size_t PIECE_SLACK = 8;
+
+// The input document: read line by line, with one step back and a rewind. A line ends
+// at LF; a CR right before the LF (or at the end of the document) is not part of it; a
+// last line without LF is a line. A UTF-8 byte-order mark at the very start is no part
+// of the first line.
 struct DocumentFile {
   virtual ~DocumentFile() = default;
-  // Fills text with the first LINE_LENGTH characters of the next line, blank-padded;
-  // the rest of a longer line is skipped. False at the end of the document.
-  virtual bool read_line(char (&text)[LINE_LENGTH]) = 0;
-  // Goes back to the start of the line read last, so that it is read again.
+  // Starts the next line and gives its first piece. False at the end of the document.
+  virtual bool start_line(LinePiece& piece) = 0;
+  // The next piece of the line started last, after a piece that was not its last.
+  virtual LinePiece next_piece() = 0;
+  // Goes back to the start of the line started last, so that it is read again.
   virtual void step_back() = 0;
   virtual void rewind() = 0;
 };
+
+// The whole next line, for the header part, whose lines are held. False at the end of
+// the document. With drop_trailing_blanks the blanks after the last other character
+// are not kept, so a line padded with blanks costs no memory.
+bool read_whole_line(DocumentFile& document, std::string& text, bool drop_trailing_blanks = false);
+// The first count characters of the next line (fewer when the line is shorter); the
+// rest of the line is passed over without being held. False at the end of the document.
+bool read_line_start(DocumentFile& document, std::string& start, std::size_t count);
+// Passes over the rest of a line whose piece was not the last.
+void skip_rest_of_line(DocumentFile& document, LinePiece piece);
 
 // An output file written line by line; every line ends with CR LF.
 struct OutputFile {

@@ -51,7 +51,8 @@ bool TestPlatform::drew(int x, int y, int colour, std::string_view text) const {
 
 int TestPlatform::times_drawn(int x, int y, int colour, std::string_view text) const {
   int count = 0;
-  for (const DrawnMessage& m : events.messages) count += m.x == x && m.y == y && m.colour == colour && m.text == text;
+  for (const DrawnMessage& m : events.messages)
+    count += m.x == x && m.y == y && m.colour == colour && m.text == text;
   return count;
 }
 
@@ -61,6 +62,28 @@ int TestPlatform::lit_pixels(int x0, int y0, int x1, int y1) const {
     for (int x = x0; x <= x1; ++x)
       if (screen.pixel(x, y) != 0) ++count;
   return count;
+}
+
+void define_variables(RunTables& tables, const std::vector<std::string>& names) {
+  tables.variable_names.assign(0, Name{});
+  tables.variable_numbers.clear();
+  for (const std::string& name : names) add_variable(tables, Name(name));
+  tables.variable_count = static_cast<int>(names.size());
+  for (OneBased<int>* table : {&tables.label_count, &tables.label_first, &tables.max_width,
+                               &tables.max_decimals, &tables.start_col, &tables.end_col})
+    table->assign(tables.variable_count, 0);
+  tables.is_dropped.assign(tables.variable_count, false);
+  tables.is_integer.assign(tables.variable_count, false);
+}
+
+void use_label_slots(RunTables& tables, int count) {
+  tables.label_codes.grow_to(count, 0);
+  tables.label_texts.grow_to(count, LabelText{});
+}
+
+std::string next_document_line(DocumentFile& document) {
+  std::string line;
+  return read_whole_line(document, line) ? line : "<end>";
 }
 
 }  // namespace kelvanto

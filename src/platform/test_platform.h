@@ -75,6 +75,15 @@ struct TestPlatform {
   int lit_pixels(int x0, int y0, int x1, int y1) const;
 };
 
+// Sets the variable table to names, with every per-variable table sized for them and
+// zero, as the stages find them before the data are read.
+void define_variables(RunTables& tables, const std::vector<std::string>& names);
+// Makes label slots 1 to count exist (blank texts, code 0) beside those in use.
+void use_label_slots(RunTables& tables, int count);
+
+// The next whole line of a document, "<end>" at its end.
+std::string next_document_line(DocumentFile& document);
+
 // Writes the emulated screen as a PNG picture in the 16-colour palette.
 void write_screen_png(const ScreenState& screen, const std::string& path);
 

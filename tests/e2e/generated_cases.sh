@@ -69,8 +69,9 @@ write_large_document() {
 case $case_name in
   rel-long-line)
     # The header line holds 100 MB of blanks after its name, the data line 100 MB of
-    # letters after its value and no line end. Only the first 200 characters of a line
-    # are kept, so the run needs no more memory than for a short document.
+    # letters after its value and no line end. A header line is held without its
+    # trailing blanks and a data line is scanned piece by piece, so the run needs no
+    # more memory than for a short document.
     printf 'variables\na\nbegin data\n42 x\n' > small.txt
     { printf 'variables\na'; head -c 100000000 /dev/zero | tr '\0' ' ';
       printf '\nbegin data\n42 '; head -c 100000000 /dev/zero | tr '\0' x; } > long.txt
@@ -88,16 +89,18 @@ case $case_name in
     [ $((long_kb - small_kb)) -le 4096 ] || fail "the long lines took $((long_kb - small_kb)) kB more"
     ;;
   rel-many-header-lines)
-    # 10,000 name lines, each continuing the list; names beyond the 200th are passed
-    # over. Every Enter is answered with y, which the pauses ignore and the question
-    # about variables without data takes as "drop them".
+    # 10,000 name lines, each continuing the list; every name is stored. Every Enter is
+    # answered with y, which the pauses ignore and the question about variables without
+    # data takes as "drop them".
     { printf 'variables\n'; seq 1 9999 | sed 's/^/v/; s/$/,/'; printf 'v10000\nbegin data\n1\n'; } > doc.txt
     { printf 'doc.txt\nout.dat\n'; yes y | head -n 10100; } > answers
     "$binary" < answers > .stdout 2> .stderr
     status=$?
     [ "$status" = 0 ] || fail "exit status $status"
-    grep -qF " Line #***:" .stdout || fail "no line notice with asterisks"
     grep -qF " Line #999:" .stdout || fail "no notice of line 999"
+    grep -qF " Line #10002:" .stdout || fail "no notice of line 10002"
+    grep -qF "10000 variables." .stdout || fail "not every name was stored"
+    if grep -qF "***" .stdout; then fail "a number shown as asterisks"; fi
     printf 'v1               (1-2)\r\nbegin data\r\n 1\r\n' > expected.dat
     cmp -s expected.dat out.dat || fail "the output differs: $(od -c out.dat | head -n 5)"
     ;;
@@ -123,7 +126,7 @@ case $case_name in
     finish_piped
     [ "$status" = 0 ] || fail "exit status $status"
     { printf 'a                (1-6)\r\nb                (7-8)\r\nbegin data\r\n';
-      yes ' 12345 0' | head -n 100000 | sed 's/$/\r/'; } > expected.dat
+      yes ' 12345  ' | head -n 100000 | sed 's/$/\r/'; } > expected.dat
     cmp -s expected.dat out.dat || fail "the output differs"
     ;;
   rel-write-fails-in-data)
@@ -136,10 +139,10 @@ case $case_name in
     expect_fatal "kelvanto: cannot write /dev/full: No space left on device"
     ;;
   rel-many-labels)
-    # 200 variables with five labels each, given in falling order of code: the table's
-    # 1000 slots. The last label line holds a sixth label, beyond the table: it is
-    # refused with the notice and the run goes on. Every answer is n: the pauses
-    # ignore it and the question about the variables no data line reaches keeps them.
+    # 200 variables with five labels each, given in falling order of code, and a sixth
+    # label on the last label line: 1001 labels, every one stored. Every answer is n:
+    # the pauses ignore it and the question about the variables no data line reaches
+    # keeps them, with blank fields.
     {
       printf 'variables\n'
       for row in $(seq 0 9); do
@@ -154,15 +157,18 @@ case $case_name in
     "$binary" < answers > .stdout 2> .stderr
     status=$?
     [ "$status" = 0 ] || fail "exit status $status"
-    grep -qF " Too many value labels; the rest are ignored." .stdout || fail "no notice of the labels beyond the table"
+    if grep -qF "Too many value labels" .stdout; then fail "a notice of a label limit"; fi
+    grep -qxF "kelvanto: 1 case had fewer values than variables (first on line 214); their missing values are blank" .stderr ||
+      fail "no note of the short line"
     {
       for v in $(seq 1 200); do
         printf '%-15s  (%d-%d)\r\n/\r\n' "v$v" $((2 * v - 1)) $((2 * v))
         printf '%-17s\r\n' "1 a" "2 b" "3 c" "4 d" "5 e$v"
+        [ "$v" = 200 ] && printf '%-17s\r\n' "6 f"
         printf '/\r\n'
       done
       printf 'begin data\r\n'
-      printf '%s' "$(yes ' 5' | head -n 100 | tr -d '\n')$(yes ' 0' | head -n 100 | tr -d '\n')"
+      printf '%s' "$(yes ' 5' | head -n 100 | tr -d '\n')$(yes '  ' | head -n 100 | tr -d '\n')"
       printf '\r\n'
     } > expected.dat
     cmp -s expected.dat out.dat || fail "the output differs: $(diff <(od -c expected.dat) <(od -c out.dat) | head -n 8)"
