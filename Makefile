@@ -7,13 +7,18 @@ ifdef CI
 CMAKE_FLAGS += -DKELVANTO_WERROR=ON
 endif
 
-.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz package clean
+.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz package clean format-check
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 1800
 
+# Each target checks the packages it needs; one line says what to install when something
+# is missing. Building needs only the compiler and the build tools; without SDL2 the
+# program is built with the terminal frontend alone.
 setup:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh build
+	@bash scripts/install-deps.sh window || echo "The window frontend is left out until SDL2 is installed."
 
+# The configure summary (frontends built, what was not found) goes to standard error.
 configure: setup
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) > /dev/null
 
@@ -28,14 +33,17 @@ demo: build
 	cd examples && rm -f survey.dat && ../$(BUILD)/kelvanto < survey.answers && cat survey.dat
 
 unit-test: build
+	@bash scripts/install-deps.sh test
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize-test: setup
+	@bash scripts/install-deps.sh test
 	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANTO_SANITIZE=ON -DKELVANTO_WINDOW=OFF $(CMAKE_FLAGS) > /dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 fuzz-build: setup
+	@bash scripts/install-deps.sh test fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANTO_FUZZ=ON -DKELVANTO_TESTS=OFF -DKELVANTO_WINDOW=OFF > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
@@ -46,10 +54,16 @@ fuzz-test: fuzz-build
 fuzz: fuzz-build
 	bash scripts/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
-test: unit-test sanitize-test fuzz-test
+test: format-check unit-test sanitize-test fuzz-test
 
-# The Debian package, built from the release build into $(BUILD)/.
+# Every C++ file of the tree is as .clang-format has it.
+format-check:
+	@bash scripts/install-deps.sh test
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# The Debian package, built from the RelWithDebInfo build into $(BUILD)/.
 package: build
+	@bash scripts/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
 
 clean:
@@ -58,4 +72,5 @@ clean:
 # The conversion benchmark against the floor and the peers (minutes; not part of test).
 .PHONY: bench
 bench: build
+	@bash scripts/install-deps.sh bench
 	python3 bench/run_bench.py --build $(BUILD)

@@ -51,8 +51,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the binary links (the C and C++ runtimes, SDL2 with the window
 # frontend) give the dependencies, with their versions, where dpkg-shlibdeps is there;
 # without it they are named here.
+# The binary needs SDL2 exactly when the window frontend was built into it.
+get_property(KELVANTO_WINDOW_BUILT GLOBAL PROPERTY KELVANTO_WINDOW_BUILT)
 set(KELVANTO_PACKAGE_NEEDS_SDL 0)
-if(KELVANTO_WINDOW AND EXISTS ${PROJECT_SOURCE_DIR}/src/frontend/window/CMakeLists.txt)
+if(KELVANTO_WINDOW_BUILT)
   set(KELVANTO_PACKAGE_NEEDS_SDL 1)
 endif()
 find_program(KELVANTO_DPKG_SHLIBDEPS dpkg-shlibdeps)

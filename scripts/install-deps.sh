@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with. As root it calls
-# apt-get; otherwise it prints the line to run.
+# Installs the Debian packages one part of the work needs, or says which are missing.
+#   install-deps.sh GROUP...   groups: build window test fuzz package all
+# As root it installs what is missing with apt-get; otherwise it prints one line that
+# says what to install, and exits 1 when something is missing.
 set -eu
-packages=(cmake ninja-build g++ make pkg-config googletest libgtest-dev libgmock-dev
-  libbenchmark-dev libpng-dev libsdl2-dev libx11-dev clang libclang-rt-14-dev dpkg-dev file
-  xvfb xdotool xauth python3 gawk groff-base console-setup-linux)
+declare -A group_packages=(
+  [build]="cmake ninja-build g++ make pkg-config"
+  [window]="libsdl2-dev"
+  [test]="googletest libgtest-dev libgmock-dev libpng-dev libx11-dev xvfb xdotool xauth python3 groff-base clang-format"
+  [fuzz]="clang libclang-rt-14-dev"
+  [package]="dpkg-dev file"
+  [bench]="libbenchmark-dev gawk mawk python3"
+  [font]="console-setup-linux python3"
+)
+groups=("$@")
+[ ${#groups[@]} -eq 0 ] && groups=(build)
+packages=()
+for group in "${groups[@]}"; do
+  if [ "$group" = all ]; then
+    for name in "${!group_packages[@]}"; do packages+=(${group_packages[$name]}); done
+    continue
+  fi
+  [ -n "${group_packages[$group]+set}" ] || { echo "install-deps.sh: no group '$group'" >&2; exit 2; }
+  packages+=(${group_packages[$group]})
+done
 missing=()
-for package in "${packages[@]}"; do
+for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -15,7 +34,6 @@ if [ "$(id -u)" -eq 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
-  echo "Missing packages. Install them with:"
-  echo "  sudo apt-get install ${missing[*]}"
+  echo "Missing for ${groups[*]}: install them with: sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi

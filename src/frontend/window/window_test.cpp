@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -316,7 +317,12 @@ void request_close(Display* x, Window window) {
 class WindowRun : public testing::Test {
  protected:
   void SetUp() override {
-    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    if (!on_path("Xvfb") || !on_path("xdotool")) {
+      // Under CI the window must be tested: a missing tool is a failure there.
+      const char* ci = std::getenv("CI");
+      if (ci && std::string(ci) == "true") FAIL() << "Xvfb or xdotool is not installed (install xvfb xdotool)";
+      GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
     folder = fs::temp_directory_path() / ("kelvanto-window-" + std::to_string(getpid()) + "-" +
                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder);
