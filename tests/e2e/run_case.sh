@@ -8,7 +8,10 @@
 #   status           optional: the exit status (0 when absent)
 #   stdout_has       optional: lines that must each appear in standard output
 #   stdout_lacks     optional: lines that must not appear in standard output
+#   stdout_lines     optional: lines that must appear in standard output one after
+#                    another, each as a whole line (leading blanks included)
 #   stderr_has       optional: lines that must each appear in standard error
+#   stderr_lacks     optional: lines that must not appear in standard error
 set -u
 binary=$1
 case_dir=$2
@@ -50,6 +53,24 @@ check_lines() {  # file-of-lines stream-file should-appear
 [ -f "$case_dir/stdout_has" ] && check_lines "$case_dir/stdout_has" "$work/.stdout" yes
 [ -f "$case_dir/stdout_lacks" ] && check_lines "$case_dir/stdout_lacks" "$work/.stdout" no
 [ -f "$case_dir/stderr_has" ] && check_lines "$case_dir/stderr_has" "$work/.stderr" yes
+[ -f "$case_dir/stderr_lacks" ] && check_lines "$case_dir/stderr_lacks" "$work/.stderr" no
+if [ -f "$case_dir/stdout_lines" ]; then
+  # The block must stand in the output as consecutive whole lines.
+  if ! awk 'NR == FNR { want[n++] = $0; next }
+            { seen[m++] = $0 }
+            END {
+              for (i = 0; i + n <= m; i++) {
+                # Compared as texts: " 230" and "230" are different lines.
+                for (j = 0; j < n && (seen[i + j] "") == (want[j] ""); j++) {}
+                if (j == n) exit 0
+              }
+              exit 1
+            }' "$case_dir/stdout_lines" "$work/.stdout"; then
+    echo "standard output lacks these lines one after another:"
+    cat "$case_dir/stdout_lines"
+    failed=1
+  fi
+fi
 if [ $failed != 0 ]; then
   echo "--- standard output"; head -c 4000 "$work/.stdout"
   echo "--- standard error"; head -c 2000 "$work/.stderr"
