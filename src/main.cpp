@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "common/run_errors.h"
-#include "common/tables.h"
+#include "base/run_errors.h"
+#include "base/tables.h"
 #include "driver/driver.h"
 #include "frontend/terminal/terminal_frontend.h"
 #ifdef KELVANTO_HAVE_WINDOW
 #include "frontend/window/window_frontend.h"
 #endif
-#include "platform/emulated_console.h"
-#include "platform/emulated_video.h"
+#include "emulation/emulated_console.h"
+#include "emulation/emulated_video.h"
 #include "platform/posix_files.h"
 
 namespace kelvanto {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/limits.h"
+#include "base/limits.h"
 #include "platform/console.h"
 #include "platform/file_services.h"
 #include "platform/screen_events.h"

@@ -1,8 +1,8 @@
 #include "document/header_dialog.h"
 
-#include "common/console_io.h"
-#include "driver/pause_and_stop.h"
-#include "screen/message.h"
+#include "ui/console_io.h"
+#include "ui/pause_and_stop.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 

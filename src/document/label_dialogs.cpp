@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "common/console_io.h"
-#include "driver/pause_and_stop.h"
-#include "screen/display.h"
-#include "screen/message.h"
+#include "ui/console_io.h"
+#include "ui/pause_and_stop.h"
+#include "ui/display.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

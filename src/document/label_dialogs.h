@@ -1,8 +1,8 @@
 #pragma once
 
-#include "common/fixed_text.h"
+#include "base/fixed_text.h"
 #include "common/session.h"
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

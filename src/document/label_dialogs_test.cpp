@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_errors.h"
-#include "platform/test_platform.h"
-#include "screen/font.h"
+#include "base/run_errors.h"
+#include "testing/test_platform.h"
+#include "ui/font.h"
 
 namespace kelvanto {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "document/label_dialogs.h"
-#include "driver/pause_and_stop.h"
-#include "screen/message.h"
+#include "ui/pause_and_stop.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/session.h"
-#include "common/tables.h"
+#include "base/tables.h"
 #include "document/line_reader.h"
 
 namespace kelvanto {

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "driver/spinner.h"
+#include "ui/spinner.h"
 
 namespace kelvanto {
 

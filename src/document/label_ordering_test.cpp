@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/label_test_support.h"
-#include "platform/test_platform.h"
+#include "testing/label_test_support.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

@@ -1,9 +1,9 @@
 #include "document/line_reader.h"
 
-#include "common/console_io.h"
-#include "common/fixed_text.h"
-#include "screen/display.h"
-#include "screen/message.h"
+#include "ui/console_io.h"
+#include "base/fixed_text.h"
+#include "ui/display.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 

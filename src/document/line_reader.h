@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/limits.h"
+#include "base/limits.h"
 #include "common/session.h"
 
 namespace kelvanto {

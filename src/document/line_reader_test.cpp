@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_platform.h"
-#include "screen/font.h"
-#include "screen/message.h"
+#include "testing/test_platform.h"
+#include "ui/font.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

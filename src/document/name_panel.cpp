@@ -1,6 +1,6 @@
 #include "document/name_panel.h"
 
-#include "screen/message.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

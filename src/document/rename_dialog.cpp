@@ -1,9 +1,9 @@
 #include "document/rename_dialog.h"
 
-#include "common/console_io.h"
+#include "ui/console_io.h"
 #include "document/line_reader.h"
-#include "screen/display.h"
-#include "screen/message.h"
+#include "ui/display.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/fixed_text.h"
+#include "base/fixed_text.h"
 #include "common/session.h"
 
 namespace kelvanto {

@@ -3,7 +3,7 @@
 #include "document/label_dialogs.h"
 #include "document/label_list.h"
 #include "document/variable_list.h"
-#include "screen/message.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "common/session.h"
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_errors.h"
-#include "document/label_test_support.h"
-#include "platform/test_platform.h"
-#include "screen/font.h"
+#include "base/run_errors.h"
+#include "testing/label_test_support.h"
+#include "testing/test_platform.h"
+#include "ui/font.h"
 
 namespace kelvanto {
 namespace {

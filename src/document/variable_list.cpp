@@ -3,8 +3,8 @@
 #include "document/header_dialog.h"
 #include "document/name_panel.h"
 #include "document/rename_dialog.h"
-#include "driver/pause_and_stop.h"
-#include "screen/message.h"
+#include "ui/pause_and_stop.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

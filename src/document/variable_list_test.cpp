@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "document/name_panel.h"
-#include "platform/test_platform.h"
-#include "screen/font.h"
-#include "screen/message.h"
+#include "testing/test_platform.h"
+#include "ui/font.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "common/run_errors.h"
-#include "platform/test_platform.h"
+#include "base/run_errors.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/data_position.h"
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "document/value_labels.h"
 
 namespace kelvanto {

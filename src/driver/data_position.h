@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/session.h"
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

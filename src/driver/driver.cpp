@@ -1,8 +1,8 @@
 #include "driver/driver.h"
 
-#include "common/console_io.h"
-#include "common/fixed_text.h"
-#include "common/run_errors.h"
+#include "ui/console_io.h"
+#include "base/fixed_text.h"
+#include "base/run_errors.h"
 #include "document/label_ordering.h"
 #include "document/value_labels.h"
 #include "document/variable_list.h"
@@ -11,9 +11,9 @@
 #include "output/census.h"
 #include "output/data_writer.h"
 #include "output/dictionary.h"
-#include "screen/display.h"
-#include "screen/font.h"
-#include "screen/message.h"
+#include "ui/display.h"
+#include "ui/font.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/session.h"
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_errors.h"
-#include "driver/pause_and_stop.h"
-#include "platform/test_platform.h"
+#include "base/run_errors.h"
+#include "ui/pause_and_stop.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

@@ -1,9 +1,9 @@
 #include "driver/file_dialog.h"
 
-#include "common/console_io.h"
-#include "common/fixed_text.h"
-#include "common/limits.h"
-#include "common/run_errors.h"
+#include "ui/console_io.h"
+#include "base/fixed_text.h"
+#include "base/limits.h"
+#include "base/run_errors.h"
 
 namespace kelvanto {
 namespace {

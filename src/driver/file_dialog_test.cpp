@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_errors.h"
-#include "platform/test_platform.h"
+#include "base/run_errors.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

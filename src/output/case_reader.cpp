@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 
 namespace kelvanto {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/limits.h"
-#include "common/one_based.h"
+#include "base/limits.h"
+#include "base/one_based.h"
 #include "platform/file_services.h"
 
 namespace kelvanto {

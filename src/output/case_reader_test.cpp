@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/buffered_files.h"
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

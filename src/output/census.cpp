@@ -1,9 +1,9 @@
 #include "output/census.h"
 
-#include "common/fixed_text.h"
-#include "driver/spinner.h"
+#include "base/fixed_text.h"
+#include "ui/spinner.h"
 #include "output/case_reader.h"
-#include "screen/message.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

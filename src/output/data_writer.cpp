@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "driver/file_dialog.h"
-#include "driver/spinner.h"
+#include "ui/spinner.h"
 #include "output/case_reader.h"
 #include "output/field_text.h"
 

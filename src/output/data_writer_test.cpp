@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_errors.h"
-#include "output/conversion_fixture.h"
+#include "base/run_errors.h"
+#include "testing/conversion_fixture.h"
 
 namespace kelvanto {
 namespace {

@@ -1,12 +1,12 @@
 #include "output/dictionary.h"
 
-#include "common/console_io.h"
-#include "common/fixed_text.h"
-#include "driver/spinner.h"
+#include "ui/console_io.h"
+#include "base/fixed_text.h"
+#include "ui/spinner.h"
 #include "output/dictionary_section.h"
 #include "output/field_layout.h"
-#include "screen/display.h"
-#include "screen/message.h"
+#include "ui/display.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 namespace {

@@ -1,8 +1,8 @@
 #include "output/dictionary_section.h"
 
-#include "common/fixed_text.h"
+#include "base/fixed_text.h"
 #include "driver/file_dialog.h"
-#include "driver/spinner.h"
+#include "ui/spinner.h"
 
 namespace kelvanto {
 

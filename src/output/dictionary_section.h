@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/session.h"
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

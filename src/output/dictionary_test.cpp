@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output/conversion_fixture.h"
+#include "testing/conversion_fixture.h"
 
 namespace kelvanto {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 
 namespace kelvanto {
 

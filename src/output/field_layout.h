@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 
 namespace kelvanto {
 

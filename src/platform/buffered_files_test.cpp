@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/memory_files.h"
-#include "platform/test_platform.h"
+#include "testing/memory_files.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "platform/file_services.h"
 
 namespace kelvanto {

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "platform/buffered_files.h"
 
 namespace kelvanto {

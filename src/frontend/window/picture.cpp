@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console_font.h"
+#include "emulation/console_font.h"
 
 namespace kelvanto {
 

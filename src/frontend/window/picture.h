@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen_state.h"
+#include "emulation/screen_state.h"
 
 namespace kelvanto {
 

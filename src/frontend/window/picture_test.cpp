@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console_font.h"
+#include "emulation/console_font.h"
 
 namespace kelvanto {
 namespace {

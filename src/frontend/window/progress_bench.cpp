@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/spinner.h"
+#include "ui/spinner.h"
 #include "frontend/terminal/terminal_frontend.h"
 #include "frontend/window/window_frontend.h"
-#include "platform/emulated_console.h"
-#include "platform/emulated_video.h"
-#include "platform/memory_files.h"
-#include "screen/display.h"
+#include "emulation/emulated_console.h"
+#include "emulation/emulated_video.h"
+#include "testing/memory_files.h"
+#include "ui/display.h"
 
 namespace kelvanto {
 namespace {

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "frontend/window/picture.h"
-#include "platform/palette.h"
+#include "emulation/palette.h"
 #include "platform/video_device.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers use as names.

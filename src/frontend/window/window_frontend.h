@@ -8,7 +8,7 @@
 #include "frontend/terminal/terminal_frontend.h"
 #include "platform/line_input.h"
 #include "platform/screen_events.h"
-#include "platform/screen_state.h"
+#include "emulation/screen_state.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -17,15 +17,15 @@
 #include <sstream>
 #include <thread>
 
-#include "common/console_io.h"
-#include "common/run_errors.h"
-#include "driver/spinner.h"
+#include "ui/console_io.h"
+#include "base/run_errors.h"
+#include "ui/spinner.h"
 #include "frontend/window/window_frontend.h"
-#include "platform/console_font.h"
-#include "platform/palette.h"
-#include "platform/test_platform.h"
-#include "screen/display.h"
-#include "screen/message.h"
+#include "emulation/console_font.h"
+#include "emulation/palette.h"
+#include "testing/test_platform.h"
+#include "ui/display.h"
+#include "ui/message.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers use as names.
 #include <X11/Xlib.h>

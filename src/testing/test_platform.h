@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "common/session.h"
-#include "common/tables.h"
+#include "base/tables.h"
 #include "driver/driver.h"
-#include "platform/emulated_console.h"
-#include "platform/emulated_video.h"
-#include "platform/memory_files.h"
+#include "emulation/emulated_console.h"
+#include "emulation/emulated_video.h"
+#include "testing/memory_files.h"
 
 namespace kelvanto {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

@@ -6,7 +6,7 @@
 #include "output/census.h"
 #include "output/data_writer.h"
 #include "output/dictionary.h"
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 

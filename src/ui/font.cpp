@@ -1,6 +1,6 @@
-#include "screen/font.h"
+#include "ui/font.h"
 
-#include "screen/display.h"
+#include "ui/display.h"
 
 namespace kelvanto {
 

@@ -1,4 +1,4 @@
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 

@@ -3,7 +3,7 @@
 #include "platform/console.h"
 #include "platform/line_input.h"
 #include "platform/screen_events.h"
-#include "platform/screen_state.h"
+#include "emulation/screen_state.h"
 
 namespace kelvanto {
 

@@ -1,9 +1,9 @@
-#include "screen/message.h"
+#include "ui/message.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/test_platform.h"
-#include "screen/font.h"
+#include "testing/test_platform.h"
+#include "ui/font.h"
 
 namespace kelvanto {
 namespace {

@@ -1,8 +1,8 @@
-#include "platform/emulated_console.h"
+#include "emulation/emulated_console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/display.h"
+#include "ui/display.h"
 
 namespace kelvanto {
 

@@ -1,4 +1,4 @@
-#include "common/tables.h"
+#include "base/tables.h"
 
 namespace kelvanto {
 

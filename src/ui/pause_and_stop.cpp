@@ -1,9 +1,9 @@
-#include "driver/pause_and_stop.h"
+#include "ui/pause_and_stop.h"
 
-#include "common/console_io.h"
-#include "common/run_errors.h"
-#include "screen/display.h"
-#include "screen/message.h"
+#include "ui/console_io.h"
+#include "base/run_errors.h"
+#include "ui/display.h"
+#include "ui/message.h"
 
 namespace kelvanto {
 

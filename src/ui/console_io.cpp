@@ -1,6 +1,6 @@
-#include "common/console_io.h"
+#include "ui/console_io.h"
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 
 namespace kelvanto {
 

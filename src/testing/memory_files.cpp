@@ -1,8 +1,8 @@
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 #include <cstring>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "platform/buffered_files.h"
 
 namespace kelvanto {

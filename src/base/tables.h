@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "common/fixed_text.h"
-#include "common/limits.h"
-#include "common/one_based.h"
+#include "base/fixed_text.h"
+#include "base/limits.h"
+#include "base/one_based.h"
 
 namespace kelvanto {
 

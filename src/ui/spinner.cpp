@@ -1,7 +1,7 @@
-#include "driver/spinner.h"
+#include "ui/spinner.h"
 
-#include "common/console_io.h"
-#include "screen/display.h"
+#include "ui/console_io.h"
+#include "ui/display.h"
 
 namespace kelvanto {
 

@@ -1,4 +1,4 @@
-#include "common/fixed_text.h"
+#include "base/fixed_text.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "platform/emulated_video.h"
+#include "emulation/emulated_video.h"
 
 namespace kelvanto {
 

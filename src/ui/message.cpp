@@ -1,8 +1,8 @@
-#include "screen/message.h"
+#include "ui/message.h"
 
-#include "common/limits.h"
-#include "screen/display.h"
-#include "screen/font.h"
+#include "base/limits.h"
+#include "ui/display.h"
+#include "ui/font.h"
 
 namespace kelvanto {
 

@@ -1,10 +1,10 @@
-#include "platform/emulated_console.h"
+#include "emulation/emulated_console.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "platform/console_font.h"
+#include "emulation/console_font.h"
 
 namespace kelvanto {
 namespace {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/console_font.h"
-#include "platform/palette.h"
-#include "platform/test_platform.h"
+#include "emulation/console_font.h"
+#include "emulation/palette.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/limits.h"
+#include "base/limits.h"
 
 namespace kelvanto {
 
