@@ -15,7 +15,7 @@
 #include "output/data_writer.h"
 #include "output/dictionary_section.h"
 #include "output/field_layout.h"
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 using namespace kelvanto;
 using kelvanto::fuzzing::fail;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/tables.h"
+#include "base/tables.h"
 #include "output/case_reader.h"
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 namespace kelvanto::fuzzing {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/run_errors.h"
+#include "base/run_errors.h"
 #include "conversion_checks.h"
 #include "document/label_list.h"
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 using namespace kelvanto;
 using kelvanto::fuzzing::fail;

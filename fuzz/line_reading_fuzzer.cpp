@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_files.h"
+#include "testing/memory_files.h"
 
 using namespace kelvanto;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "conversion_checks.h"
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 using namespace kelvanto;
 using kelvanto::fuzzing::fail;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document/label_ordering.h"
-#include "platform/test_platform.h"
+#include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {
