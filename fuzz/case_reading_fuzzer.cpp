@@ -1,8 +1,8 @@
 // The value scanner, the case reader, the census, the field layout and the data writer
 // on an arbitrary data section. The first two input bytes give the number of variables
-// (1 to 1000), the third the answer to the question about variables without data
-// (lowest bit set: drop them) and, in its other bits, the size of a small read buffer
-// (16 to 79 bytes); the rest is the data section. Checked:
+// (1 to 64 below 0x8000, else 1 to 1000), the third the answer to the question about
+// variables without data (lowest bit set: drop them) and, in its other bits, the size
+// of a small read buffer (16 to 79 bytes); the rest is the data section. Checked:
 // - every scan of a whole line stays inside it, passes over nothing but separators, and
 //   returns a well-formed, maximal token whose figures add up and whose value is the
 //   C library's; the scans of a line end at its end;
@@ -97,7 +97,7 @@ struct ReadMode {
 
 // Reads every case of the section through a buffer of buffer_size and compares each
 // record and the maxima with what the scans of the whole lines give.
-void check_cases(const std::string& section, const std::vector<fuzzing::ReferenceLine>& lines,
+void check_cases(const std::string& section, const std::vector<fuzzing::ExpectedCase>& cases,
                  int variable_count, std::size_t buffer_size, ReadMode mode) {
   auto document = fuzzing::open_with_buffer(section, buffer_size);
   CaseRecord record;
@@ -105,10 +105,9 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Referenc
   record.keep_tokens = mode.keep_tokens;
   PerVariable max_width, max_decimals, max_int_part;
   fuzzing::ExpectedMaxima maxima(variable_count);
-  for (const fuzzing::ReferenceLine& line : lines) {
+  for (const fuzzing::ExpectedCase& expected : cases) {
     if (read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
       fail("the case reader ended before the document");
-    const fuzzing::ExpectedCase expected = fuzzing::expected_case(line.text, variable_count);
     maxima.measure(expected);
     if (record.values_found != expected.values_found) fail("another count of values found");
     if (record.has_extra_value != expected.has_extra_value) fail("a further value seen otherwise");
@@ -126,7 +125,7 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Referenc
   }
   if (!read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
     fail("a case after the document's last line");
-  if (lines.empty()) return;
+  if (cases.empty()) return;
   for (int i = 1; i <= variable_count; ++i) {
     const std::size_t v = static_cast<std::size_t>(i - 1);
     if (max_width[i] != maxima.width[v] || max_decimals[i] != maxima.decimals[v] ||
@@ -139,17 +138,21 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Referenc
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const int variable_count = 1 + ((data[0] << 8) | data[1]) % 1000;
+  // Below 0x8000 the two bytes give few variables, whose cases are fast to check; from
+  // there on up to 1000, beyond any fixed table.
+  const int variable_choice = (data[0] << 8) | data[1];
+  const int variable_count = 1 + (variable_choice < 0x8000 ? variable_choice % 64 : variable_choice % 1000);
   const bool drop = (data[2] & 1) != 0;
   const std::size_t small_buffer = fuzzing::small_buffer_size(data[2] >> 1);
   const std::string section(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::vector<fuzzing::ReferenceLine> lines = fuzzing::reference_lines(section);
 
   for (const fuzzing::ReferenceLine& line : lines) check_scans(line.text);
-  check_cases(section, lines, variable_count, fuzzing::LARGE_BUFFER, {true, true});
-  check_cases(section, lines, variable_count, small_buffer, {true, true});
-  check_cases(section, lines, variable_count, small_buffer, {false, true});
-  check_cases(section, lines, variable_count, small_buffer, {false, false});
+  const std::vector<fuzzing::ExpectedCase> cases = fuzzing::expected_cases(lines, 0, variable_count);
+  check_cases(section, cases, variable_count, fuzzing::LARGE_BUFFER, {true, true});
+  check_cases(section, cases, variable_count, small_buffer, {true, true});
+  check_cases(section, cases, variable_count, small_buffer, {false, true});
+  check_cases(section, cases, variable_count, small_buffer, {false, false});
 
   auto t = std::make_unique<TestPlatform>();
   std::vector<std::string> names;
@@ -162,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (t->tables.case_count != static_cast<std::int64_t>(lines.size()))
     fail("the census did not count every line");
   std::int64_t short_cases = 0, long_cases = 0, first_short = 0, first_long = 0;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const fuzzing::ExpectedCase expected = fuzzing::expected_case(lines[k].text, variable_count);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const fuzzing::ExpectedCase& expected = cases[k];
     const auto line_number = static_cast<std::int64_t>(k + 1);
     if (expected.values_found < variable_count) {
       if (short_cases++ == 0) first_short = line_number;
@@ -208,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (output.size() - data_start != static_cast<std::size_t>(t->tables.case_count))
     fail("not one data line per case");
   fuzzing::check_data_lines(
-      section, 1, t->tables,
+      cases, t->tables,
       std::vector<std::string>(output.begin() + static_cast<long>(data_start), output.end()));
   return 0;
 }

@@ -31,13 +31,13 @@ inline std::vector<std::string> output_lines(const std::string& bytes) {
 
 // One variable's value in a data line.
 struct ExpectedValue {
-  bool missing = true;  // a caret, or the line ended before it
-  std::string token;
+  bool missing = true;     // a caret, or the line ended before it
+  std::string_view token;  // in the line scanned
   double value = 0;
   int width = 0, int_part = 0, decimals = 0;  // the token's shape figures
 };
 
-// What a data line holds for variable_count variables.
+// What a data line holds for variable_count variables; its tokens stand in the line.
 struct ExpectedCase {
   std::vector<ExpectedValue> values;  // index 0 is variable 1
   int values_found = 0;               // values and carets before the line ended
@@ -55,8 +55,8 @@ inline ExpectedCase expected_case(std::string_view line, int variable_count) {
     if (scanned.missing) continue;
     value.missing = false;
     if (scanned.length > 0)
-      value.token = std::string(line.substr(static_cast<std::size_t>(scanned.token_column - 1),
-                                            static_cast<std::size_t>(scanned.length)));
+      value.token = line.substr(static_cast<std::size_t>(scanned.token_column - 1),
+                                static_cast<std::size_t>(scanned.length));
     value.value = scanned.value;
     value.width = scanned.length;
     value.int_part = scanned.int_part;
@@ -64,6 +64,15 @@ inline ExpectedCase expected_case(std::string_view line, int variable_count) {
   }
   expected.has_extra_value = !scan_value(line, column, column).absent;
   return expected;
+}
+
+// What the data lines from line first (zero-based) on hold.
+inline std::vector<ExpectedCase> expected_cases(const std::vector<ReferenceLine>& lines, std::size_t first,
+                                                int variable_count) {
+  std::vector<ExpectedCase> cases;
+  for (std::size_t k = first; k < lines.size(); ++k)
+    cases.push_back(expected_case(lines[k].text, variable_count));
+  return cases;
 }
 
 // The running maxima of every variable over the cases seen, as the census keeps them.
@@ -103,27 +112,23 @@ inline double field_value(const std::string& field) {
   return std::strtod(text.c_str(), nullptr);
 }
 
-// Checks the written data lines against the document's lines from its data line
-// first_data_line (one-based), after settle_field_kinds: every line has the layout's
-// length, missing values (a caret, or a value the line does not reach) are blank
-// fields, other fields read back as the value exactly (the writer copies the token's
-// digits, and its decimals never exceed the field's, so the text spells the same
-// decimal number as the token), and every field is one column wider than the widest
-// value its variable has in the data lines (2 columns without data).
-inline void check_data_lines(const std::string& document_bytes, std::int64_t first_data_line,
-                             const RunTables& tables, const std::vector<std::string>& data_lines) {
-  const std::vector<ReferenceLine> lines = reference_lines(document_bytes);
-  if (first_data_line < 1 || static_cast<std::size_t>(first_data_line - 1) > lines.size())
-    fail("the document has fewer lines than its header");
-  const std::size_t first = static_cast<std::size_t>(first_data_line - 1);
-  if (lines.size() - first != data_lines.size()) fail("not one data line per case");
+// Checks the written data lines against what the document's data lines hold, after
+// settle_field_kinds: one line per case, every line has the layout's length, missing
+// values (a caret, or a value the line does not reach) are blank fields, other fields
+// read back as the value exactly (the writer copies the token's digits, and its
+// decimals never exceed the field's, so the text spells the same decimal number as the
+// token), and every field is one column wider than the widest value its variable has in
+// the data lines (2 columns without data).
+inline void check_data_lines(const std::vector<ExpectedCase>& cases, const RunTables& tables,
+                             const std::vector<std::string>& data_lines) {
+  if (cases.size() != data_lines.size()) fail("not one data line per case");
   int last_column = 0;
   for (int i = 1; i <= tables.variable_count; ++i)
     if (!tables.is_dropped[i]) last_column = tables.end_col[i];
   ExpectedMaxima maxima(tables.variable_count);
   for (std::size_t k = 0; k < data_lines.size(); ++k) {
     const std::string& line = data_lines[k];
-    const ExpectedCase expected = expected_case(lines[first + k].text, tables.variable_count);
+    const ExpectedCase& expected = cases[k];
     maxima.measure(expected);
     if (static_cast<int>(line.size()) != last_column) fail("a data line is not as long as the layout");
     for (int i = 1; i <= tables.variable_count; ++i) {

@@ -34,11 +34,11 @@ bool starts_with_begin_data(const std::string& line) {
 // The notes of a completed run: one for the lines with fewer values than variables and
 // one for those with more, each with its count and the number of its first line.
 void check_notes(const RunOutcome& outcome, const RunTables& tables,
-                 const std::vector<fuzzing::ReferenceLine>& lines) {
+                 const std::vector<fuzzing::ExpectedCase>& cases) {
   std::int64_t short_cases = 0, long_cases = 0, first_short = 0, first_long = 0;
-  for (std::size_t k = static_cast<std::size_t>(tables.header_line_count); k < lines.size(); ++k) {
-    const fuzzing::ExpectedCase expected = fuzzing::expected_case(lines[k].text, tables.variable_count);
-    const auto line_number = static_cast<std::int64_t>(k + 1);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const fuzzing::ExpectedCase& expected = cases[k];
+    const auto line_number = tables.header_line_count + static_cast<std::int64_t>(k + 1);
     if (expected.values_found < tables.variable_count) {
       if (short_cases++ == 0) first_short = line_number;
     } else if (expected.has_extra_value) {
@@ -104,10 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data_start;
     if (output_lines.size() - data_start != static_cast<std::size_t>(t.tables.case_count))
       fail("not one data line per case");
+    const std::vector<fuzzing::ExpectedCase> cases =
+        fuzzing::expected_cases(lines, static_cast<std::size_t>(header), t.tables.variable_count);
     fuzzing::check_data_lines(
-        document, header + 1, t.tables,
+        cases, t.tables,
         std::vector<std::string>(output_lines.begin() + static_cast<long>(data_start), output_lines.end()));
-    check_notes(outcome, t.tables, lines);
+    check_notes(outcome, t.tables, cases);
     if (fuzzing::is_valid_utf8(input) && !fuzzing::is_valid_utf8(output))
       fail("a valid UTF-8 document gave an output that is not");
   } else if (outcome.exit_status == 1 && !output.empty()) {
