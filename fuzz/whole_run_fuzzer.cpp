@@ -1,10 +1,15 @@
 // A whole run on an arbitrary document with a scripted console. The input is split
 // at the first NUL byte: before it the document, after it the console answers, one
 // per line (the two file names come first). When the answers run out the input ends,
-// which is Enter at a pause and fatal at a question, so every run terminates.
-// A completed run must have skipped exactly the lines before the data section (the
-// census read every line after them), and its data lines must have the layout's
-// length and hold the values of the document's data lines.
+// which is Enter at a pause and fatal at a question, so every run terminates. The
+// test platform reads the document through a 64-byte buffer, so lines longer than
+// that come in pieces.
+// A completed run must have counted exactly the lines before the data section, the
+// last of them a begin-data line (the census read every line after them); it writes one
+// data line per case, with the layout's length and the values of the document's data
+// line; its notes on standard error count the lines with fewer and with more values
+// than variables; and when the document and the answers are valid UTF-8, so is the
+// output (names and labels cut at 15 bytes end in no part of a character).
 #include <string>
 
 #include "conversion_checks.h"
@@ -15,19 +20,45 @@ using kelvanto::fuzzing::fail;
 
 namespace {
 
-int document_lines(const std::string& bytes) {
-  MemoryFiles files;
-  files.files["d"] = bytes;
-  auto document = files.open_document("d");
-  char line[LINE_LENGTH];
-  int count = 0;
-  while (document->read_line(line)) ++count;
-  return count;
-}
-
 // The closing message itself, not a document line that happens to hold its words.
 bool claimed_completion(const TestPlatform& t) {
   return t.drew(100, 385, 13, " Processing is complete. Press enter to end.");
+}
+
+bool starts_with_begin_data(const std::string& line) {
+  for (std::string_view keyword : {"begin data", "Begin data", "Begin Data", "BEGIN DATA"})
+    if (line.compare(0, keyword.size(), keyword) == 0) return true;
+  return false;
+}
+
+// The notes of a completed run: one for the lines with fewer values than variables and
+// one for those with more, each with its count and the number of its first line.
+void check_notes(const RunOutcome& outcome, const RunTables& tables,
+                 const std::vector<fuzzing::ExpectedCase>& cases) {
+  std::int64_t short_cases = 0, long_cases = 0, first_short = 0, first_long = 0;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const fuzzing::ExpectedCase& expected = cases[k];
+    const auto line_number = tables.header_line_count + static_cast<std::int64_t>(k + 1);
+    if (expected.values_found < tables.variable_count) {
+      if (short_cases++ == 0) first_short = line_number;
+    } else if (expected.has_extra_value) {
+      if (long_cases++ == 0) first_long = line_number;
+    }
+  }
+  std::vector<std::string> expected_starts;
+  if (short_cases > 0)
+    expected_starts.push_back(std::to_string(short_cases) + (short_cases == 1 ? " case" : " cases") +
+                              " had fewer values than variables (first on line " +
+                              std::to_string(first_short) + ")");
+  if (long_cases > 0)
+    expected_starts.push_back(std::to_string(long_cases) + (long_cases == 1 ? " case" : " cases") +
+                              " had more values than variables (first on line " + std::to_string(first_long) +
+                              ")");
+  if (outcome.notes.size() != expected_starts.size())
+    fail("another number of notes on the uneven data lines");
+  for (std::size_t i = 0; i < expected_starts.size(); ++i)
+    if (outcome.notes[i].compare(0, expected_starts[i].size(), expected_starts[i]) != 0)
+      fail("a note on the uneven data lines with other counts");
 }
 
 }  // namespace
@@ -53,25 +84,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (t.screen.mode != TEXT_MODE) fail("the run did not return to the text screen");
   if (claimed_completion(t) != (outcome.exit_status == 0))
     fail("completion claimed by a run that did not complete");
+  if (outcome.exit_status != 0 && !outcome.notes.empty()) fail("notes from a run that did not complete");
   const std::string& output = t.files.files["out.dat"];
   if (outcome.exit_status == 0) {
     // Every line of a completed output ends with CR LF, and the dictionary ends with
     // the begin-data line.
     if (!output.empty() && output.substr(output.size() - 2) != "\r\n") fail("an unterminated output line");
-    if (output.find("begin data\r\n") == std::string::npos && !output.empty()) fail("no begin-data line");
     const std::string& document = t.files.files["doc.txt"];
-    if (document_lines(document) != t.tables.header_line_count + t.tables.case_count)
+    const std::vector<fuzzing::ReferenceLine> lines = fuzzing::reference_lines(document);
+    const std::int64_t header = t.tables.header_line_count;
+    if (header < 1 || static_cast<std::int64_t>(lines.size()) != header + t.tables.case_count)
       fail("the skip after the census did not land on the census's first line");
-    const std::vector<std::string> lines = fuzzing::output_lines(output);
+    if (!starts_with_begin_data(lines[static_cast<std::size_t>(header - 1)].text))
+      fail("the header part does not end with a begin-data line");
+    const std::vector<std::string> output_lines = fuzzing::output_lines(output);
     std::size_t data_start = 0;
-    while (data_start < lines.size() && lines[data_start] != "begin data") ++data_start;
-    if (data_start == lines.size()) fail("no begin-data line");
+    while (data_start < output_lines.size() && output_lines[data_start] != "begin data") ++data_start;
+    if (data_start == output_lines.size()) fail("no begin-data line");
     ++data_start;
-    if (lines.size() - data_start != static_cast<std::size_t>(t.tables.case_count))
+    if (output_lines.size() - data_start != static_cast<std::size_t>(t.tables.case_count))
       fail("not one data line per case");
+    const std::vector<fuzzing::ExpectedCase> cases =
+        fuzzing::expected_cases(lines, static_cast<std::size_t>(header), t.tables.variable_count);
     fuzzing::check_data_lines(
-        document, t.tables.header_line_count + 1, t.tables,
-        std::vector<std::string>(lines.begin() + static_cast<long>(data_start), lines.end()));
+        cases, t.tables,
+        std::vector<std::string>(output_lines.begin() + static_cast<long>(data_start), output_lines.end()));
+    check_notes(outcome, t.tables, cases);
+    if (fuzzing::is_valid_utf8(input) && !fuzzing::is_valid_utf8(output))
+      fail("a valid UTF-8 document gave an output that is not");
   } else if (outcome.exit_status == 1 && !output.empty()) {
     fail("a stopped run wrote output");
   }

@@ -6,15 +6,9 @@
 namespace kelvanto::micro {
 namespace {
 
-void padded(const char* text, char (&line)[LINE_LENGTH]) {
-  std::memset(line, ' ', LINE_LENGTH);
-  std::memcpy(line, text, std::min<std::size_t>(std::strlen(text), LINE_LENGTH));
-}
-
-// Every value of one 200-column line, scanned one after another.
-void scan_line(benchmark::State& state, const char* text, int values) {
-  char line[LINE_LENGTH];
-  padded(text, line);
+// Every value of one line, scanned one after another where it stands, as a line that
+// fits the read buffer is scanned.
+void scan_line(benchmark::State& state, std::string_view line, int values) {
   for (auto _ : state) {
     int column = 1;
     for (int i = 0; i < values; ++i) {
@@ -29,16 +23,16 @@ void BM_ScanValueShortLine(benchmark::State& state) { scan_line(state, short_lin
 void BM_ScanValueWideLine(benchmark::State& state) { scan_line(state, wide_line, 60); }
 
 // Whole cases from a document in memory: the line, the values and the maxima.
-// keep_values false is the way both passes read: tokens and maxima only.
-void read_cases(benchmark::State& state, const char* text, int variables, bool keep_values) {
+// keep_values false is the way both passes read: tokens and maxima only. A buffer
+// smaller than the line makes it come in pieces, which are scanned character by
+// character.
+void read_cases(benchmark::State& state, const char* text, int variables, bool keep_values,
+                std::size_t buffer_size = 1 << 16) {
   const std::string document_text = repeated_lines(text, 10000);
-  auto document = memory_document(document_text);
+  auto document = memory_document(document_text, buffer_size);
   CaseRecord record;
   record.keep_values = keep_values;
-  PerVariable max_width, max_decimals, max_int_part;
-  max_width.fill(0);
-  max_decimals.fill(0);
-  max_int_part.fill(0);
+  PerVariable max_width, max_decimals, max_int_part;  // sized by the first case
   for (auto _ : state) {
     if (read_case(*document, variables, record, max_width, max_decimals, max_int_part)) {
       document->rewind();
@@ -52,12 +46,14 @@ void read_cases(benchmark::State& state, const char* text, int variables, bool k
 void BM_ReadCaseShortLine(benchmark::State& state) { read_cases(state, short_line, 12, false); }
 void BM_ReadCaseWideLine(benchmark::State& state) { read_cases(state, wide_line, 60, false); }
 void BM_ReadCaseShortLineWithValues(benchmark::State& state) { read_cases(state, short_line, 12, true); }
+void BM_ReadCaseWideLineInPieces(benchmark::State& state) { read_cases(state, wide_line, 60, false, 64); }
 
 BENCHMARK(BM_ScanValueShortLine);
 BENCHMARK(BM_ScanValueWideLine);
 BENCHMARK(BM_ReadCaseShortLine);
 BENCHMARK(BM_ReadCaseWideLine);
 BENCHMARK(BM_ReadCaseShortLineWithValues);
+BENCHMARK(BM_ReadCaseWideLineInPieces);
 
 }  // namespace
 }  // namespace kelvanto::micro

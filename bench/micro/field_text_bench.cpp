@@ -20,9 +20,9 @@ struct FieldCase {
 // The fields of a typical output line: whole numbers, negatives, fixed-point values
 // below and above 1, a value padded with zeros, and values the line does not reach.
 constexpr FieldCase typical_fields[] = {
-    {"11835", 6, true, 0}, {"-4", 5, true, 0},    {"668", 7, true, 0},    {"2546.2", 7, false, 1},
+    {"11835", 6, true, 0},   {"-4", 5, true, 0},  {"668", 7, true, 0},    {"2546.2", 7, false, 1},
     {"403.79", 8, false, 2}, {".5", 7, false, 3}, {"-0.25", 7, false, 3}, {"639", 10, false, 3},
-    {"", 2, true, 0},      {"", 6, false, 2},
+    {"", 2, true, 0},        {"", 6, false, 2},
 };
 
 void BM_AppendNumberFields(benchmark::State& state) {
@@ -53,7 +53,8 @@ void BM_PutNumberFields(benchmark::State& state) {
     const char* token_end = tokens.data() + tokens.size() - 16 - 1;
     for (auto field = std::rbegin(typical_fields); field != std::rend(typical_fields); ++field) {
       const std::string_view token(token_end - field->token.size(), field->token.size());
-      if (!put_number_word(field_end, token, tokens.data() + tokens.size(), field->is_integer, field->decimals))
+      if (!put_number_word(field_end, token, tokens.data() + tokens.size(), field->is_integer,
+                           field->decimals))
         put_number_text(field_end, token, field->is_integer, field->decimals);
       field_end -= field->width;
       token_end -= field->token.size() + 1;

@@ -35,9 +35,11 @@ class StringBytes final : public ByteSource {
   const std::string& data_;
 };
 
-// A document over text held in memory, with the file layer's own buffer size.
-inline std::unique_ptr<BufferedDocument> memory_document(const std::string& text) {
-  return std::make_unique<BufferedDocument>(std::make_unique<StringBytes>(text));
+// A document over text held in memory, with the file layer's own buffer size unless
+// another is given.
+inline std::unique_ptr<BufferedDocument> memory_document(const std::string& text,
+                                                         std::size_t buffer_size = 1 << 16) {
+  return std::make_unique<BufferedDocument>(std::make_unique<StringBytes>(text), buffer_size);
 }
 
 }  // namespace kelvanto::micro

@@ -24,7 +24,12 @@ Name ask_new_name(Session& session, const Name& repeated) {
   draw_message(session, 50, 315, 12, enter_prompt);
   for (;;) {
     set_cursor(session, FIELD_COLUMN, FIELD_ROW);
-    const Name typed(read_answer(session));
+    const std::string answer = read_answer(session);
+    Name typed(answer);
+    // A name cut to its 15 bytes ends in no part of a UTF-8 character, as a name of the
+    // document does.
+    if (answer.size() > static_cast<std::size_t>(NAME_LENGTH))
+      blank_cut_character(typed, answer[NAME_LENGTH]);
     draw_message(session, 50, 300, 0, duplicate_text);
     draw_message(session, 50, 316, 0, blank_prompt);
     draw_message(session, 50, 315, 0, enter_prompt);

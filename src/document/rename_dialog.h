@@ -6,8 +6,9 @@
 namespace kelvanto {
 
 // Asks for a new name in place of a repeated one, until the typed name is not blank.
-// The new name is the first 15 characters exactly as typed; the caller checks it
-// against the stored names again.
+// The new name is the first 15 characters exactly as typed, but a cut never ends in
+// part of a UTF-8 character (those bytes become blanks); the caller checks it against
+// the stored names again.
 Name ask_new_name(Session& session, const Name& repeated);
 
 }  // namespace kelvanto
