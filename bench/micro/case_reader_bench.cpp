@@ -1,20 +1,16 @@
 #include <benchmark/benchmark.h>
 
+#include <string_view>
+
 #include "bench/micro/typical_lines.h"
 #include "output/case_reader.h"
 
 namespace kelvanto::micro {
 namespace {
 
-void padded(const char* text, char (&line)[LINE_LENGTH]) {
-  std::memset(line, ' ', LINE_LENGTH);
-  std::memcpy(line, text, std::min<std::size_t>(std::strlen(text), LINE_LENGTH));
-}
-
-// Every value of one 200-column line, scanned one after another.
+// Every value of one line, scanned one after another where the line stands.
 void scan_line(benchmark::State& state, const char* text, int values) {
-  char line[LINE_LENGTH];
-  padded(text, line);
+  const std::string_view line(text);
   for (auto _ : state) {
     int column = 1;
     for (int i = 0; i < values; ++i) {
@@ -36,9 +32,9 @@ void read_cases(benchmark::State& state, const char* text, int variables, bool k
   CaseRecord record;
   record.keep_values = keep_values;
   PerVariable max_width, max_decimals, max_int_part;
-  max_width.fill(0);
-  max_decimals.fill(0);
-  max_int_part.fill(0);
+  max_width.assign(variables, 0);
+  max_decimals.assign(variables, 0);
+  max_int_part.assign(variables, 0);
   for (auto _ : state) {
     if (read_case(*document, variables, record, max_width, max_decimals, max_int_part)) {
       document->rewind();
