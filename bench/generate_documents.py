@@ -5,7 +5,8 @@
      values with up to 3 decimals, about 2 % missing ("^")
   b  200,000 cases of 60 variables, short codes and measurements, CR LF line ends
   c  200 variables with 1000 value labels and 100,000 cases; the data lines reach only
-     the first 99 variables, so the run asks about the variables without data
+     the first 99 variables, so the run asks about the variables without data, and
+     every case has fewer values than variables
 
 Each document comes with a small JSON file describing how a run answers it: the number
 of header lines the program steps through (each waits for Enter) and the answers that
@@ -58,7 +59,7 @@ def makers_a():
     return makers
 
 
-# Document b: 60 short fields, so that a case stays within the 200 columns of a line.
+# Document b: 60 short fields; a case stays within 200 columns.
 def makers_b():
     makers = []
     for _ in range(30):
@@ -147,7 +148,8 @@ def document_c(rng, scale):
         for _ in range(cases):
             yield " ".join("^" if rng.random() < MISSING_SHARE else str(rng.randrange(1, 6))
                            for _ in range(reached))
-    # The variables that no data line reaches are kept: every case writes 0 there.
+    # The variables that no data line reaches are kept (the answer n): their fields are
+    # blank in every case, as a value that a line does not hold is missing.
     return header, lines(), "\n", {"waits": waits, "answers_after": ["n"]}
 
 

@@ -3,9 +3,14 @@
 
 The comparison a user would write instead of running Kelvanto: the header (variable
 names, value labels) is read once, the data lines twice: a first pass measures every
-variable, a second one writes the fixed-column lines. Written for documents that raise
-none of Kelvanto's questions, except that --keep-empty keeps the variables that no
-data line reaches (the answer n).
+variable, a second one writes the fixed-column lines. Lines are read whole, however
+long; a value that a data line does not hold is missing (a blank field). Written for
+documents that raise none of Kelvanto's questions and whose label lists each stay on
+their line, except that --keep-empty keeps the variables that no data line reaches
+(the answer n).
+
+The document is read as bytes (Latin-1 maps each byte to one character), so that names
+and labels are cut to 15 bytes as Kelvanto cuts them.
 
 Usage: convert.py DOCUMENT OUTPUT [--keep-empty]
 """
@@ -14,10 +19,14 @@ import itertools
 import re
 import sys
 
-LINE_LENGTH = 200
+FIELD_LENGTH = 15  # bytes of a name or a label text
+BYTE_ORDER_MARK = "\xef\xbb\xbf"
 TOKEN = re.compile(r"\^|-?(?:[0-9]+\.?[0-9]*|\.[0-9]*)|-")
 WORD_SEPARATORS = re.compile(r"[ ,\t]+")
-LABEL = re.compile(r"""([0-9]+)\s*=\s*(?:'([^',]*)'|"([^",]*)"|([^\s,}]+))""")
+# A code (a minus right before its digits makes it negative), "=" and the text: quoted,
+# up to the closing quote or the line's end (commas inside are text), or bare, up to a
+# blank, comma or "}".
+LABEL = re.compile(r"""(-?[0-9]+)\s*=\s*(?:'([^']*)'?|"([^"]*)"?|([^ ,}]+))""")
 
 
 def text_of(raw):
@@ -25,7 +34,28 @@ def text_of(raw):
         raw = raw[:-1]
     if raw.endswith("\r"):
         raw = raw[:-1]
-    return raw[:LINE_LENGTH]
+    return raw
+
+
+def is_continuation(ch):
+    return 0x80 <= ord(ch) <= 0xBF
+
+
+def cut(text):
+    """The first 15 bytes of text; a UTF-8 character that the cut splits becomes blanks."""
+    if len(text) <= FIELD_LENGTH:
+        return text
+    head = text[:FIELD_LENGTH]
+    if not is_continuation(text[FIELD_LENGTH]):
+        return head
+    lead = FIELD_LENGTH - 1  # the split character's first byte, found among the last three
+    while lead > 0 and lead > FIELD_LENGTH - 4 and is_continuation(head[lead]):
+        lead -= 1
+    byte = ord(head[lead])
+    length = 4 if 0xF0 <= byte <= 0xF7 else 3 if 0xE0 <= byte <= 0xEF else 2 if 0xC0 <= byte <= 0xDF else 0
+    if length == 0 or FIELD_LENGTH - lead >= length:
+        return head
+    return head[:lead] + " " * (FIELD_LENGTH - lead)
 
 
 def read_header(lines):
@@ -35,13 +65,15 @@ def read_header(lines):
     for raw in lines:
         count += 1
         line = text_of(raw)
+        if count == 1 and line.startswith(BYTE_ORDER_MARK):
+            line = line[len(BYTE_ORDER_MARK):]
         if state == "first":
             words = WORD_SEPARATORS.split(line.strip(" ,\t"))
-            if words[0][:15] not in ("variables", "Variables", "VARIABLES"):
+            if cut(words[0]) not in ("variables", "Variables", "VARIABLES"):
                 sys.exit("the document does not start with a variables line")
             state = "names"
         elif state == "names":
-            names += [w[:15] for w in WORD_SEPARATORS.split(line) if w]
+            names += [cut(w) for w in WORD_SEPARATORS.split(line) if w]
             if not line.rstrip(" ").endswith(","):
                 state = "gap"
         elif state == "gap":
@@ -54,12 +86,14 @@ def read_header(lines):
                 return names, labels, count
             if not line.strip(" "):
                 continue
-            name = WORD_SEPARATORS.split(line.lstrip(" ,\t"), 1)[0][:15]
+            name = cut(WORD_SEPARATORS.split(line.lstrip(" ,\t"), 1)[0])
             brace = line.find("{")
             if brace >= 0 and name not in labels:
                 found = []
                 for code, single, double, bare in LABEL.findall(line[brace:]):
-                    found.append((int(code), (single or double or bare)[:15]))
+                    text = single or double or bare
+                    if text:  # an empty quoted text is no label
+                        found.append((int(code), cut(text)))
                 labels[name] = sorted(found, key=lambda pair: pair[0])
     sys.exit("premature end of file; no data")
 
@@ -106,12 +140,12 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     keep_empty = "--keep-empty" in sys.argv
     document, output = args
-    with open(document, newline="") as lines:
+    with open(document, encoding="latin-1", newline="") as lines:
         names, labels, header_count = read_header(lines)
         _, widths, decimals = measure(lines, len(names))
 
     kept = [i for i in range(len(names)) if widths[i] > 0 or keep_empty]
-    with open(output, "w", newline="") as out:
+    with open(output, "w", encoding="latin-1", newline="") as out:
         column = 0
         for i in kept:
             width = widths[i] + 1 if widths[i] > 0 else 2
@@ -121,18 +155,19 @@ def main():
             if labels.get(names[i]):
                 out.write("/\r\n")
                 for code, text in labels[names[i]]:
-                    code_text = str(code) if code < 100000 else "%9d" % code
+                    code_text = str(code) if abs(code) < 100000 else "%9d" % code
                     out.write("%s %-15s\r\n" % (code_text, text))
                 out.write("/\r\n")
         out.write("begin data\r\n")
 
         writers = [(i, field_writer(widths[i], decimals[i]), " " * widths[i]) for i in kept]
-        with open(document, newline="") as lines:
+        with open(document, encoding="latin-1", newline="") as lines:
             for raw in itertools.islice(lines, header_count, None):
                 tokens = TOKEN.findall(text_of(raw))
                 fields = []
                 for i, write, blank in writers:
-                    token = tokens[i] if i < len(tokens) else "0"
+                    # A value that the line does not hold is missing, like "^".
+                    token = tokens[i] if i < len(tokens) else "^"
                     fields.append(blank if token == "^" else write(float(token) if token.strip("-.") else 0.0))
                 out.write("".join(fields) + "\r\n")
 
