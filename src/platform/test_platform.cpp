@@ -1,5 +1,7 @@
 #include "platform/test_platform.h"
 
+#include "common/run_errors.h"
+
 namespace kelvanto {
 
 std::optional<TypedLine> ScriptedInput::read_line(ConsoleEcho&) {
@@ -22,6 +24,10 @@ void RecordingEvents::console_line_read(std::string_view line) {
 }
 void RecordingEvents::progress_writes_end(char shape) { shapes.push_back(shape); }
 void RecordingEvents::progress_step() { ++steps; }
+void RecordingEvents::flush() {
+  if (transcript_fails)
+    throw FatalError("cannot write the transcript to standard output: No space left on device");
+}
 
 TestPlatform::TestPlatform(std::vector<std::string> answers) { answer(std::move(answers)); }
 
@@ -51,7 +57,8 @@ bool TestPlatform::drew(int x, int y, int colour, std::string_view text) const {
 
 int TestPlatform::times_drawn(int x, int y, int colour, std::string_view text) const {
   int count = 0;
-  for (const DrawnMessage& m : events.messages) count += m.x == x && m.y == y && m.colour == colour && m.text == text;
+  for (const DrawnMessage& m : events.messages)
+    count += m.x == x && m.y == y && m.colour == colour && m.text == text;
   return count;
 }
 
