@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@ namespace kelvanto {
 namespace {
 
 constexpr const char* NOT_REGULAR = "not a regular file";
+constexpr std::uint64_t WRITEBACK_STEP = 8u << 20;
 
 std::string failure(const char* what, const std::string& name, int error) {
   return std::string(what) + " " + name + ": " + std::strerror(error);
@@ -86,7 +88,9 @@ class TemporaryFileSink final : public TemporarySink {
       }
       bytes += done;
       size -= static_cast<std::size_t>(done);
+      written_ += static_cast<std::uint64_t>(done);
     }
+    start_writeback();
   }
 
   // The file stays open until it is put in place or removed.
@@ -117,6 +121,17 @@ class TemporaryFileSink final : public TemporarySink {
  private:
   [[noreturn]] void fail(int error) { throw FatalError(failure("cannot write", name_, error)); }
 
+  // The disk takes the bytes while the conversion goes on, so that the fsync at the
+  // end waits only for the last of them. Errors show at that fsync.
+  void start_writeback() {
+#ifdef __linux__
+    if (written_ - writeback_from_ < WRITEBACK_STEP) return;
+    (void)::sync_file_range(fd_, static_cast<off_t>(writeback_from_),
+                            static_cast<off_t>(written_ - writeback_from_), SYNC_FILE_RANGE_WRITE);
+    writeback_from_ = written_;
+#endif
+  }
+
   // A replaced file keeps its permission bits (and, where the system allows it, its
   // owner); a new one gets what a newly created file gets.
   void give_target_mode() {
@@ -137,6 +152,8 @@ class TemporaryFileSink final : public TemporarySink {
   std::string name_;
   int cleanup_entry_;
   bool placed_ = false;
+  std::uint64_t written_ = 0;
+  std::uint64_t writeback_from_ = 0;
 };
 
 // The file an output name stands for: a symbolic link is followed to the file it
