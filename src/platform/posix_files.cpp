@@ -60,6 +60,29 @@ class DescriptorSource final : public ByteSource {
   std::string name_;
 };
 
+// What stood under an output's name when the output was begun. The user agreed to
+// lose that, and only that: a file that appears or changes under the name during the
+// run is not replaced.
+struct Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool operator==(const Identity& other) const {
+    if (exists != other.exists) return false;
+    return !exists ||
+           (device == other.device && inode == other.inode && size == other.size &&
+            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec);
+  }
+};
+
+Identity identity_of(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
 // The temporary file of an output: written through its descriptor, renamed over the
 // output's target when complete, removed otherwise.
 class TemporaryFileSink final : public TemporarySink {
@@ -69,7 +92,8 @@ class TemporaryFileSink final : public TemporarySink {
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         name_(std::move(name)),
-        cleanup_entry_(cleanup_entry) {}
+        cleanup_entry_(cleanup_entry),
+        found_(identity_of(target_)) {}
 
   ~TemporaryFileSink() override {
     if (fd_ >= 0) ::close(fd_);
@@ -105,7 +129,8 @@ class TemporaryFileSink final : public TemporarySink {
     if (::close(fd) != 0) fail(errno);
     {
       SignalsHeld held;  // renamed and forgotten as one step for a signal
-      if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+      if (!(identity_of(target_) == found_)) keep_aside();
+      if (!rename_into_place()) keep_aside();
       placed_ = true;
       forget_on_signal(cleanup_entry_);
     }
@@ -120,6 +145,30 @@ class TemporaryFileSink final : public TemporarySink {
 
  private:
   [[noreturn]] void fail(int error) { throw FatalError(failure("cannot write", name_, error)); }
+
+  // False when a file took the name that was free when the output was begun.
+  bool rename_into_place() {
+#ifdef RENAME_NOREPLACE
+    if (!found_.exists) {
+      if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+      if (errno == EEXIST) return false;
+      if (errno != EINVAL && errno != ENOSYS) fail(errno);
+      // A file system without the flag: the check before the rename has to do.
+    }
+#endif
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    return true;
+  }
+
+  // Neither the file under the name nor this run's output is lost: the output stays in
+  // its temporary file, and the error says where.
+  [[noreturn]] void keep_aside() {
+    placed_ = true;  // not removed
+    forget_on_signal(cleanup_entry_);
+    throw FatalError("cannot write " + name_ + ": a file of that name appeared or changed during the run; " +
+                     "this run's output is kept in " + temporary_);
+  }
 
   // The disk takes the bytes while the conversion goes on, so that the fsync at the
   // end waits only for the last of them. Errors show at that fsync.
@@ -151,6 +200,7 @@ class TemporaryFileSink final : public TemporarySink {
   std::string target_;
   std::string name_;
   int cleanup_entry_;
+  Identity found_;
   bool placed_ = false;
   std::uint64_t written_ = 0;
   std::uint64_t writeback_from_ = 0;

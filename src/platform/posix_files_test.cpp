@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/run_errors.h"
 #include "platform/signal_cleanup.h"
 
 namespace kelvanto {
@@ -71,6 +72,42 @@ TEST_F(PosixOutput, AnOutputNotClosedLeavesNoTrace) {
   }
   EXPECT_EQ(names(), (std::set<std::string>{"out.dat"}));
   EXPECT_EQ(contents(), old_bytes);
+}
+
+// The user agreed to lose what stood under the name when the output was begun: a file
+// that appears or changes there during the run is kept, and so is this run's output.
+TEST_F(PosixOutput, AFileThatAppearsOrChangesUnderTheNameIsNotReplaced) {
+  PosixFiles files;
+  const std::string fresh_name = (folder / "new.dat").string();
+  auto fresh = files.open_output(fresh_name);
+  auto replacing = files.open_output(out);
+  fresh->write_line("output");
+  replacing->write_line("output");
+  std::ofstream(fresh_name, std::ios::binary) << "appeared";
+  std::ofstream(out, std::ios::binary | std::ios::app) << "changed";
+  for (OutputFile* output : {fresh.get(), replacing.get()}) {
+    try {
+      output->close();
+      ADD_FAILURE() << "the output replaced a file it was not meant to";
+    } catch (const FatalError& error) {
+      EXPECT_NE(
+          std::string(error.what()).find("appeared or changed during the run; this run's output is kept in "),
+          std::string::npos)
+          << error.what();
+    }
+  }
+  fresh.reset();
+  replacing.reset();
+  EXPECT_EQ(contents(), old_bytes + "changed");
+  std::set<std::string> kept = names();
+  EXPECT_EQ(kept.size(), 4u);  // the two names and the two outputs kept aside
+  for (const std::string& name : kept) {
+    if (name == "out.dat" || name == "new.dat") continue;
+    std::ifstream in(folder / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "output\r\n") << name;
+  }
 }
 
 // The handler removes the temporary file and the program dies of the signal.
