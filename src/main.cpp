@@ -1,5 +1,7 @@
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,63 +12,90 @@
 #include "base/tables.h"
 #include "driver/driver.h"
 #include "frontend/terminal/terminal_frontend.h"
+#include "frontend/terminal/visible_text.h"
 #ifdef KELVANTO_HAVE_WINDOW
 #include "frontend/window/window_frontend.h"
 #endif
 #include "emulation/emulated_console.h"
 #include "emulation/emulated_video.h"
 #include "platform/posix_files.h"
+#include "platform/signal_cleanup.h"
 
 namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
-constexpr const char* usage_text =
-    "Usage: kelvanto [OUTPUT-NAME...]\n"
+constexpr const char* usage_line = "Usage: kelvanto [--help] [--version] [--] [OUTPUT-NAME...]";
+constexpr const char* help_text =
     "Converts a free-format data document into a fixed-format data file.\n"
     "The program asks for the document and the output file when it starts.\n"
-    "Arguments name the output file when the overwrite question is not answered yes.\n"
+    "Arguments name the output file when the overwrite question is not answered yes;\n"
+    "an existing file of such a name is asked about as well.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
+    "  --         the arguments after it are names, even when they begin with -\n"
     "See kelvanto(1) and docs/guide.md.\n";
 
+// Every line on standard error shows control characters as the transcript does.
+void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
+
 RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
-                    const std::vector<std::string>& arguments) {
+                    const std::vector<std::string>& names) {
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
   PosixFiles files;
   Session session(video, console, files, events);
-  session.spare_output_names = arguments;
+  session.spare_output_names = names;
   auto tables = std::make_unique<RunTables>();
   return run_program(session, *tables);
 }
 
-int exit_with(const RunOutcome& outcome) {
-  for (const std::string& note : outcome.notes) std::fprintf(stderr, "kelvanto: %s\n", note.c_str());
-  if (!outcome.error.empty()) std::fprintf(stderr, "kelvanto: %s\n", outcome.error.c_str());
+// A run whose transcript could not be written ends as a fatal error, even where the
+// failure came after the run's last question.
+int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
+  if (outcome.error.empty() && !transcript_failure.empty()) {
+    outcome.exit_status = EXIT_FATAL;
+    outcome.error = transcript_failure;
+  }
+  for (const std::string& note : outcome.notes) report(note);
+  if (!outcome.error.empty()) report(outcome.error);
   return outcome.exit_status;
 }
 
 // The window when the run is interactive and a display takes one; otherwise the
 // terminal, without a word about the window.
-int run_in_chosen_frontend(const std::vector<std::string>& arguments) {
+int run_in_chosen_frontend(const std::vector<std::string>& names) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
     if (auto window = WindowFrontend::open(*screen)) {
-      const RunOutcome outcome = run_with(*screen, *window, *window, arguments);
+      const RunOutcome outcome = run_with(*screen, *window, *window, names);
       window->finish();
-      return exit_with(outcome);
+      return exit_with(outcome, window->transcript_failure());
     }
   }
 #endif
   TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal);
-  TerminalInput input(stdin, stdout);
-  const RunOutcome outcome = run_with(*screen, input, view, arguments);
+  TerminalInput input(stdin, view);
+  const RunOutcome outcome = run_with(*screen, input, view, names);
   view.video_mode_set(TEXT_MODE);  // end the transcript's last line
-  std::fflush(stdout);
-  return exit_with(outcome);
+  try {
+    view.flush();
+  } catch (const FatalError&) {
+    // Kept in view.failure().
+  }
+  return exit_with(outcome, view.failure());
+}
+
+// Text for standard output outside a run; a failure to write it is reported too.
+int print_and_exit(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    report(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return EXIT_FATAL;
+  }
+  return EXIT_COMPLETED;
 }
 
 }  // namespace
@@ -74,15 +103,28 @@ int run_in_chosen_frontend(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   using namespace kelvanto;
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && arguments[0] == "--help") {
-    std::fputs(usage_text, stdout);
-    return 0;
-  }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::fputs(version_text, stdout);
-    return 0;
+  // Every argument that begins with "-" is an option, up to "--"; the others are the
+  // output names of the fallback path, in order.
+  std::vector<std::string> names;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (options_ended || !argument.starts_with('-')) {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "--help") {
+      return print_and_exit((std::string(usage_line) + "\n" + help_text).c_str());
+    } else if (argument == "--version") {
+      return print_and_exit(version_text);
+    } else {
+      report("unknown option " + argument + "; " + usage_line);
+      return EXIT_FATAL;
+    }
   }
 
-  return run_in_chosen_frontend(arguments);
+  // A file too large for its limit is a write error to report, not a silent end.
+  ::signal(SIGXFSZ, SIG_IGN);
+  install_signal_cleanup();
+  return run_in_chosen_frontend(names);
 }

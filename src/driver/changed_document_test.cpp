@@ -17,13 +17,14 @@ class RewindHookFiles final : public FileServices {
   RewindHookFiles(MemoryFiles& files, std::function<void()> on_rewind)
       : files_(files), on_rewind_(std::move(on_rewind)) {}
 
-  bool exists(const std::string& name) override { return files_.exists(name); }
-  std::unique_ptr<DocumentFile> open_document(const std::string& name) override {
-    return std::make_unique<HookedDocument>(files_.open_document(name), on_rewind_);
+  DocumentOpening try_open_document(const std::string& name) override {
+    DocumentOpening opening = files_.try_open_document(name);
+    if (opening.document)
+      opening.document = std::make_unique<HookedDocument>(std::move(opening.document), on_rewind_);
+    return opening;
   }
-  std::unique_ptr<OutputFile> open_output(const std::string& name) override {
-    return files_.open_output(name);
-  }
+  OutputPlace look_at_output(const std::string& name) override { return files_.look_at_output(name); }
+  OutputOpening try_open_output(const std::string& name) override { return files_.try_open_output(name); }
   bool is_open_document(const std::string& name) override { return files_.is_open_document(name); }
 
  private:
@@ -90,6 +91,9 @@ TEST(ChangedDocument, ChangesBetweenThePassesEndTheRun) {
     EXPECT_EQ(run.outcome.exit_status, EXIT_FATAL);
     EXPECT_EQ(run.outcome.error, "the input document changed while it was read");
     EXPECT_FALSE(run.t.drew(100, 385, 13, " Processing is complete. Press enter to end."));
+    // Neither the output nor its temporary file is left.
+    EXPECT_EQ(run.t.files.files.size(), 1u);
+    EXPECT_EQ(run.t.files.files.count("out.dat"), 0u);
   }
 }
 

@@ -30,9 +30,17 @@ void write_banner(Session& session) {
   write_line(session, " ");
 }
 
-void close_files(Session& session) {
+// The conversion is complete: the output replaces its name.
+void complete_files(Session& session) {
   session.document.reset();
+  session.events.flush();  // a run that could not be shown is not completed
   if (session.output) session.output->close();
+}
+
+// Any other end: the output's temporary file goes, and its name keeps what it held.
+void discard_files(Session& session) {
+  session.document.reset();
+  session.output.reset();
 }
 
 void convert(Session& session, RunTables& tables) {
@@ -49,8 +57,8 @@ void convert(Session& session, RunTables& tables) {
   rewind_and_skip(session, tables);
   write_dictionary(session, tables);
   write_data(session, tables);
-  // Everything is written out before completion is claimed.
-  close_files(session);
+  // Everything is written out and in place before completion is claimed.
+  complete_files(session);
   draw_message(session, 100, 385, 13, " Processing is complete. Press enter to end.`");
   draw_message(session, 100, 400, 13, " Screen will clear.`");
   wait_for_enter(session);
@@ -80,16 +88,10 @@ RunOutcome run_program(Session& session, RunTables& tables) {
     outcome.exit_status = EXIT_COMPLETED;
     outcome.notes = uneven_case_notes(tables);
   } catch (const RunStopped&) {
+    discard_files(session);
     outcome.exit_status = EXIT_STOPPED;
-    try {
-      close_files(session);
-    } catch (const FatalError& error) {
-      outcome.exit_status = EXIT_FATAL;
-      outcome.error = error.what();
-    }
   } catch (const FatalError& error) {
-    session.document.reset();
-    session.output.reset();  // closed as it stands
+    discard_files(session);
     set_video_mode(session, TEXT_MODE);
     outcome.exit_status = EXIT_FATAL;
     outcome.error = error.what();

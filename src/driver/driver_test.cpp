@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
+
 #include "base/run_errors.h"
 #include "ui/pause_and_stop.h"
 #include "testing/test_platform.h"
@@ -36,15 +40,86 @@ TEST(Driver, BannerLayoutOnTheTextScreen) {
   EXPECT_EQ(t.screen.mode, TEXT_MODE);
 }
 
-TEST(Driver, FatalFileErrorEndsWithStatus2) {
-  TestPlatform t({"survey.txt", "out.dat"});
-  t.files.files["survey.txt"] = "variables\nx\nbegin data\n1\n";
-  t.files.devices.insert("out.dat");  // exists, so the overwrite question comes
-  t.answer({"y"});
-  RunOutcome outcome = t.run();
-  EXPECT_EQ(outcome.exit_status, 2);
-  EXPECT_NE(outcome.error.find("out.dat"), std::string::npos);
-  EXPECT_EQ(t.screen.mode, TEXT_MODE);
+// An existing output file, confirmed for replacing, keeps its bytes through every end
+// of a run but a completed conversion, and no temporary file is left beside it.
+TEST(Driver, AnExistingOutputIsReplacedOnlyByACompletedConversion) {
+  // Variable b has no data, so the run asks about it between the census and the data
+  // pass; the data lines are many times the in-memory files' 64-byte buffers.
+  std::string document = "variables\na b\nbegin data\n";
+  for (int i = 0; i < 50; ++i) document += std::to_string(1000 + i) + "\n";
+  const std::string old_output("old output\r\n\x00\xff", 14);
+  const std::vector<std::string> to_the_question = {"doc.txt", "out.dat", "y", "", "", ""};
+  const struct {
+    const char* what;
+    std::string document;
+    std::vector<std::string> more_answers;
+    std::function<void(TestPlatform&)> fault;
+    int exit_status;
+    const char* error;
+  } cases[] = {
+      {"an orderly stop", "introduction\nvariables\nx\n", {"n", "n", ""}, {}, EXIT_STOPPED, ""},
+      {"input that ends at a question", document, {}, {}, EXIT_FATAL, "input ended"},
+      {"a read error in the data pass",
+       document,
+       {"n", ""},
+       [](TestPlatform& t) {
+         // Each offset is read once by the census; the data pass fails at its second 64 bytes.
+         auto reads = std::make_shared<std::map<std::uint64_t, int>>();
+         t.files.read_fails = [reads](const std::string&, std::uint64_t offset) {
+           return ++(*reads)[offset] == 2 && offset >= 128;
+         };
+       },
+       EXIT_FATAL,
+       "cannot read doc.txt: Input/output error"},
+      {"a full disk in the data pass",
+       document,
+       {"n", ""},
+       [](TestPlatform& t) { t.files.output_limit = 200; },
+       EXIT_FATAL,
+       "cannot write out.dat: No space left on device"},
+      {"a closed window",
+       document,
+       {"n", ""},
+       [](TestPlatform& t) {
+         t.input.before_read = [&t] {
+           if (t.input.reads == 6) throw FatalError("window closed");  // at the question
+         };
+       },
+       EXIT_FATAL,
+       "window closed"},
+      {"a transcript that cannot be written",
+       document,
+       {"n", ""},
+       [](TestPlatform& t) { t.events.transcript_fails = true; },
+       EXIT_FATAL,
+       "cannot write the transcript to standard output: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestPlatform t(to_the_question);
+    t.answer(c.more_answers);
+    t.files.files["doc.txt"] = c.document;
+    t.files.files["out.dat"] = old_output;
+    if (c.fault) c.fault(t);
+    const RunOutcome outcome = t.run();
+    EXPECT_EQ(outcome.exit_status, c.exit_status);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_FALSE(t.drew(100, 385, 13, " Processing is complete. Press enter to end."));
+    EXPECT_EQ(t.files.files,
+              (std::map<std::string, std::string>{{"doc.txt", c.document}, {"out.dat", old_output}}));
+  }
+
+  TestPlatform t(to_the_question);
+  t.answer({"n", ""});
+  t.files.files["doc.txt"] = document;
+  t.files.files["out.dat"] = old_output;
+  EXPECT_EQ(t.run().exit_status, EXIT_COMPLETED);
+  EXPECT_TRUE(t.drew(100, 385, 13, " Processing is complete. Press enter to end."));
+  EXPECT_EQ(t.files.files.size(), 2u);
+  std::string converted = "a                (1-5)\r\nb                (6-7)\r\nbegin data\r\n";
+  // The lines hold no value of b, so its field is blank.
+  for (int i = 0; i < 50; ++i) converted += " " + std::to_string(1000 + i) + "  \r\n";
+  EXPECT_EQ(t.files.files["out.dat"], converted);
 }
 
 TEST(PauseAndStop, ReturnsToTextModeWithTheStopMessageAndStatus1) {

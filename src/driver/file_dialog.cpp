@@ -10,36 +10,65 @@ namespace {
 
 // Names are taken whole; where one is shown it is padded to at least 16 characters,
 // so that a short name looks as it always has.
-std::string shown_name(const std::string& name) {
-  return name.size() >= static_cast<std::size_t>(FILE_NAME_LENGTH) ? name : padded(name, FILE_NAME_LENGTH);
+std::string shown_name(std::string_view name) {
+  return name.size() >= static_cast<std::size_t>(FILE_NAME_LENGTH)
+             ? std::string(name)
+             : padded(std::string(name), FILE_NAME_LENGTH);
 }
 
-constexpr std::string_view refused_output =
-    "  This is the input document; it cannot be the output file.";
+constexpr std::string_view refused_output = "  This is the input document; it cannot be the output file.";
 
-// The fallback path: the next command-line argument not used yet, else the prompt,
-// asked again while the name is blank. The input document is refused here as well.
-std::string fallback_output_name(Session& session) {
+void write_cannot(Session& session, std::string_view what, std::string_view shown,
+                  const std::string& reason) {
+  write_line(session, std::string(what) + shown_name(shown) + " (" + reason + ")");
+}
+
+// The overwrite question about an existing file; true for "Y" or "y".
+bool overwrite_confirmed(Session& session, std::string_view shown) {
+  write_line(session, " ");
+  write_line(session, "  The present contents of " + shown_name(shown) + " will be lost.");
+  write_open(session, "                                    Okay? (Y or N): ");
+  return is_yes(read_answer(session));
+}
+
+// Creates the output's temporary file; says why when it cannot be.
+std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& name, std::string_view shown) {
+  OutputOpening opening = session.files.try_open_output(name);
+  if (!opening.output) write_cannot(session, "  Cannot create: ", shown, opening.reason);
+  return std::move(opening.output);
+}
+
+// One fallback name: refused when it is the document or cannot be created, asked about
+// when it exists. Empty when the next name is to be tried.
+std::unique_ptr<OutputFile> try_fallback_name(Session& session, const std::string& name) {
+  if (session.files.is_open_document(name)) {
+    write_line(session, refused_output);
+    return nullptr;
+  }
+  const OutputPlace place = session.files.look_at_output(name);
+  if (place.kind == OutputPlace::Kind::unusable) {
+    write_cannot(session, "  Cannot create: ", name, place.reason);
+    return nullptr;
+  }
+  if (place.kind == OutputPlace::Kind::existing && !overwrite_confirmed(session, name)) return nullptr;
+  return begin_output(session, name, name);
+}
+
+// The fallback path: the command-line arguments not used yet, in order, then the
+// prompt, asked again while no name is settled.
+std::unique_ptr<OutputFile> fallback_output(Session& session) {
   while (!session.spare_output_names.empty()) {
     std::string name = trimmed_name(session.spare_output_names.front());
     session.spare_output_names.erase(session.spare_output_names.begin());
     if (name.empty()) continue;
-    if (session.files.is_open_document(name)) {
-      write_line(session, refused_output);
-      continue;
-    }
-    return name;
+    if (auto output = try_fallback_name(session, name)) return output;
   }
   write_line(session, " File name missing or blank - please enter file name");
   for (;;) {
     write_open(session, " UNIT 2? ");
     std::string name = trimmed_name(read_answer(session));
     if (name.empty()) continue;
-    if (session.files.is_open_document(name)) {
-      write_line(session, refused_output);
-      continue;
-    }
-    return name;
+    if (auto output = try_fallback_name(session, name)) return output;
   }
 }
 
@@ -53,42 +82,61 @@ std::string trimmed_name(std::string_view typed) {
 }
 
 void select_files(Session& session) {
-  std::string name;
   for (;;) {
     for (int i = 0; i < 4; ++i) write_line(session, " ");
     write_open(session, " Enter name of data file:   ");
-    std::string typed = read_answer(session);
-    name = trimmed_name(typed);
-    if (!name.empty() && session.files.exists(name)) break;
-    write_line(session, "  File not found: " + shown_name(typed));
+    const std::string typed = read_answer(session);
+    const std::string name = trimmed_name(typed);
+    if (name.empty()) {
+      write_line(session, "  File not found: " + shown_name(typed));
+      continue;
+    }
+    DocumentOpening opening = session.files.try_open_document(name);
+    if (opening.document) {
+      session.document = std::move(opening.document);
+      break;
+    }
+    if (opening.not_found) {
+      write_line(session, "  File not found: " + shown_name(typed));
+    } else {
+      write_cannot(session, "  Cannot read: ", typed, opening.reason);
+    }
   }
-  session.document = session.files.open_document(name);
 
   for (;;) {
     write_open(session, " Enter name of output file:   ");
-    std::string typed = read_answer(session);
-    name = trimmed_name(typed);
-    if (!name.empty() && session.files.is_open_document(name)) {
+    const std::string typed = read_answer(session);
+    const std::string name = trimmed_name(typed);
+    if (name.empty()) {
+      write_line(session, "  File will be created: " + shown_name(typed));
+      session.output = fallback_output(session);
+      return;
+    }
+    if (session.files.is_open_document(name)) {
       write_line(session, refused_output);
       continue;
     }
-    if (name.empty() || !session.files.exists(name)) {
+    const OutputPlace place = session.files.look_at_output(name);
+    if (place.kind == OutputPlace::Kind::unusable) {
+      write_cannot(session, "  Cannot create: ", typed, place.reason);
+      continue;
+    }
+    if (place.kind == OutputPlace::Kind::absent) {
+      // Created at once, so that a name that cannot be created is asked again now.
+      session.output = begin_output(session, name, typed);
+      if (!session.output) continue;
       write_line(session, "  File will be created: " + shown_name(typed));
-      if (name.empty()) name = fallback_output_name(session);
-      session.output = session.files.open_output(name);
       return;
     }
-    write_line(session, " ");
-    write_line(session, "  The present contents of " + shown_name(typed) + " will be lost.");
-    write_open(session, "                                    Okay? (Y or N): ");
-    // Any other answer leaves the output to be named when its first line is written.
-    if (is_yes(read_answer(session))) session.output = session.files.open_output(name);
-    return;
+    // Any answer but yes leaves the output to be named when its first line is written.
+    if (!overwrite_confirmed(session, typed)) return;
+    session.output = begin_output(session, name, typed);
+    if (session.output) return;
   }
 }
 
 void write_output_line(Session& session, std::string_view line) {
-  if (session.output_pending()) session.output = session.files.open_output(fallback_output_name(session));
+  if (session.output_pending()) session.output = fallback_output(session);
   session.output->write_line(line);
 }
 

@@ -7,14 +7,18 @@
 
 namespace kelvanto {
 
-// The console dialog that names and opens the two files: it asks until an existing
-// document is named, then for the output file (a new name creates it, an existing one
-// is overwritten only after "Y" or "y"; any other answer leaves it to be named when the
-// first output line is written).
+// The console dialog that names and opens the two files. It asks until a readable
+// document is named, then for the output file: a new name is created, an existing file
+// is replaced only after "Y" or "y" (any other answer leaves the output to be named when
+// its first line is written), and a name that cannot be used is reported with its
+// reason and asked again. The output is written to a temporary file that replaces the
+// name only when the conversion completes.
 void select_files(Session& session);
 
 // Writes one line to the output file, opening it first when the dialog left it
-// unopened (the name then comes from the command line or the "UNIT 2? " prompt).
+// unopened. The name then comes from the next command-line argument, else from the
+// "UNIT 2? " prompt; an existing file of that name gets the overwrite question, and a
+// name refused or not confirmed moves on to the next.
 void write_output_line(Session& session, std::string_view line);
 
 // A typed name with its leading and trailing blanks dropped, as it is used to test for

@@ -43,25 +43,57 @@ bool read_line_start(DocumentFile& document, std::string& start, std::size_t cou
 // Passes over the rest of a line whose piece was not the last.
 void skip_rest_of_line(DocumentFile& document, LinePiece piece);
 
-// An output file written line by line; every line ends with CR LF.
+// An output file written line by line; every line ends with CR LF. Its lines go to a
+// temporary file beside it: the name itself is untouched until close() puts the
+// complete file in its place. An output destroyed without close() leaves no trace, so
+// an existing file of that name keeps its contents.
 struct OutputFile {
   virtual ~OutputFile() = default;
   virtual void write_line(std::string_view line) = 0;
-  // Writes out what is buffered; a failure is reported by a thrown FatalError.
+  // Writes out what is buffered, makes it durable and replaces the name by the new
+  // file; a failure is reported by a thrown FatalError and leaves the name as it was.
   virtual void close() = 0;
+};
+
+// A document name tried by the file dialog.
+struct DocumentOpening {
+  std::unique_ptr<DocumentFile> document;  // empty when the name cannot be used
+  bool not_found = false;                  // nothing of that name exists
+  std::string reason;                      // else why it cannot be read
+};
+
+// What a name offers as the output file.
+struct OutputPlace {
+  enum class Kind {
+    absent,    // a new file can be created under it
+    existing,  // a regular file that may be replaced
+    unusable,  // neither: reason says why
+  };
+  Kind kind = Kind::absent;
+  std::string reason;
+};
+
+struct OutputOpening {
+  std::unique_ptr<OutputFile> output;  // empty when it cannot be created
+  std::string reason;
 };
 
 struct FileServices {
   virtual ~FileServices() = default;
-  // A name exists when a file, directory or device of that name is present, or when
-  // this run has opened a file of that name.
-  virtual bool exists(const std::string& name) = 0;
-  // Opening failures throw FatalError.
-  virtual std::unique_ptr<DocumentFile> open_document(const std::string& name) = 0;
-  // Creates the file when it is missing, else truncates it and writes from its start.
-  virtual std::unique_ptr<OutputFile> open_output(const std::string& name) = 0;
-  // True when the name denotes the document opened by open_document, however spelled.
+  // The document must be a readable regular file.
+  virtual DocumentOpening try_open_document(const std::string& name) = 0;
+  // Whether name can become the output file, without changing anything.
+  virtual OutputPlace look_at_output(const std::string& name) = 0;
+  // Creates the temporary file of an output to be named name.
+  virtual OutputOpening try_open_output(const std::string& name) = 0;
+  // True when the name denotes the document opened by try_open_document, however
+  // spelled.
   virtual bool is_open_document(const std::string& name) = 0;
+
+  // The same for callers that have no dialog to ask again: a name that cannot be used
+  // throws FatalError.
+  std::unique_ptr<DocumentFile> open_document(const std::string& name);
+  std::unique_ptr<OutputFile> open_output(const std::string& name);
 };
 
 }  // namespace kelvanto

@@ -1,19 +1,46 @@
 #include "platform/posix_files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include "base/run_errors.h"
 #include "platform/buffered_files.h"
+#include "platform/replacing_output.h"
+#include "platform/signal_cleanup.h"
 
 namespace kelvanto {
 namespace {
 
+constexpr const char* NOT_REGULAR = "not a regular file";
+constexpr std::uint64_t WRITEBACK_STEP = 8u << 20;
+
 std::string failure(const char* what, const std::string& name, int error) {
   return std::string(what) + " " + name + ": " + std::strerror(error);
+}
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 class DescriptorSource final : public ByteSource {
@@ -33,62 +60,277 @@ class DescriptorSource final : public ByteSource {
   std::string name_;
 };
 
-class DescriptorSink final : public ByteSink {
- public:
-  DescriptorSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  ~DescriptorSink() override {
-    if (fd_ >= 0) ::close(fd_);
+// What stood under an output's name when the output was begun. The user agreed to
+// lose that, and only that: a file that appears or changes under the name during the
+// run is not replaced.
+struct Identity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  bool operator==(const Identity& other) const {
+    if (exists != other.exists) return false;
+    return !exists ||
+           (device == other.device && inode == other.inode && size == other.size &&
+            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec);
   }
+};
+
+Identity identity_of(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The temporary file of an output: written through its descriptor, renamed over the
+// output's target when complete, removed otherwise.
+class TemporaryFileSink final : public TemporarySink {
+ public:
+  TemporaryFileSink(int fd, std::string temporary, std::string target, std::string name, int cleanup_entry)
+      : fd_(fd),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        name_(std::move(name)),
+        cleanup_entry_(cleanup_entry),
+        found_(identity_of(target_)) {}
+
+  ~TemporaryFileSink() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!placed_) {
+      ::unlink(temporary_.c_str());
+      forget_on_signal(cleanup_entry_);
+    }
+  }
+
   void write(const char* bytes, std::size_t size) override {
     while (size > 0) {
       ssize_t done = ::write(fd_, bytes, size);
       if (done < 0) {
         if (errno == EINTR) continue;
-        throw FatalError(failure("cannot write", name_, errno));
+        fail(errno);
       }
       bytes += done;
       size -= static_cast<std::size_t>(done);
+      written_ += static_cast<std::uint64_t>(done);
     }
+    start_writeback();
   }
-  void close() override {
-    int fd = fd_;
+
+  // The file stays open until it is put in place or removed.
+  void close() override {}
+
+  void put_in_place() override {
+    give_target_mode();
+    // Only bytes that are on the disk may replace the old file.
+    if (::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
+    const int fd = fd_;
     fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0) throw FatalError(failure("cannot write", name_, errno));
+    if (::close(fd) != 0) fail(errno);
+    {
+      SignalsHeld held;  // renamed and forgotten as one step for a signal
+      if (!(identity_of(target_) == found_)) keep_aside();
+      if (!rename_into_place()) keep_aside();
+      placed_ = true;
+      forget_on_signal(cleanup_entry_);
+    }
+    // The rename itself is on the disk only once the folder is.
+    const int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    const int synced = ::fsync(folder);
+    const int error = errno;
+    ::close(folder);
+    if (synced != 0 && error != EINVAL && error != EROFS) fail(error);
   }
 
  private:
+  [[noreturn]] void fail(int error) { throw FatalError(failure("cannot write", name_, error)); }
+
+  // False when a file took the name that was free when the output was begun.
+  bool rename_into_place() {
+#ifdef RENAME_NOREPLACE
+    if (!found_.exists) {
+      if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+      if (errno == EEXIST) return false;
+      if (errno != EINVAL && errno != ENOSYS) fail(errno);
+      // A file system without the flag: the check before the rename has to do.
+    }
+#endif
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    return true;
+  }
+
+  // Neither the file under the name nor this run's output is lost: the output stays in
+  // its temporary file, and the error says where.
+  [[noreturn]] void keep_aside() {
+    placed_ = true;  // not removed
+    forget_on_signal(cleanup_entry_);
+    throw FatalError("cannot write " + name_ + ": a file of that name appeared or changed during the run; " +
+                     "this run's output is kept in " + temporary_);
+  }
+
+  // The disk takes the bytes while the conversion goes on, so that the fsync at the
+  // end waits only for the last of them. Errors show at that fsync.
+  void start_writeback() {
+#ifdef __linux__
+    if (written_ - writeback_from_ < WRITEBACK_STEP) return;
+    (void)::sync_file_range(fd_, static_cast<off_t>(writeback_from_),
+                            static_cast<off_t>(written_ - writeback_from_), SYNC_FILE_RANGE_WRITE);
+    writeback_from_ = written_;
+#endif
+  }
+
+  // A replaced file keeps its permission bits (and, where the system allows it, its
+  // owner); a new one gets what a newly created file gets.
+  void give_target_mode() {
+    struct stat old {};
+    mode_t mode = 0666 & ~current_umask();
+    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      struct stat mine {};
+      if (::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid))
+        (void)!::fchown(fd_, old.st_uid, old.st_gid);  // only possible for the owner's group or root
+      mode = old.st_mode & 07777;
+    }
+    if (::fchmod(fd_, mode) != 0) fail(errno);
+  }
+
   int fd_;
+  std::string temporary_;
+  std::string target_;
   std::string name_;
+  int cleanup_entry_;
+  Identity found_;
+  bool placed_ = false;
+  std::uint64_t written_ = 0;
+  std::uint64_t writeback_from_ = 0;
 };
+
+// The file an output name stands for: a symbolic link is followed to the file it
+// points to (existing or not), so that the link stays and its file is replaced.
+struct Target {
+  std::string path;
+  int error = 0;
+};
+
+Target output_target(const std::string& name) {
+  Target target{name, 0};
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(target.path.c_str(), &info) != 0) {
+      if (errno != ENOENT) target.error = errno;
+      return target;
+    }
+    if (!S_ISLNK(info.st_mode)) return target;
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink(target.path.c_str(), link, sizeof link - 1);
+    if (length < 0) {
+      target.error = errno;
+      return target;
+    }
+    const std::string pointed(link, static_cast<std::size_t>(length));
+    target.path = pointed.starts_with('/') ? pointed : folder_of(target.path) + "/" + pointed;
+  }
+  target.error = ELOOP;
+  return target;
+}
+
+OutputPlace unusable(std::string reason) { return {OutputPlace::Kind::unusable, std::move(reason)}; }
+
+// The folder of a target must take a new file.
+std::string folder_problem(const std::string& target) {
+  const std::string folder = folder_of(target);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
+  return {};
+}
+
+OutputPlace place_of(const Target& target) {
+  if (target.error != 0) return unusable(std::strerror(target.error));
+  struct stat info {};
+  if (::stat(target.path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return unusable(std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) return unusable(NOT_REGULAR);
+    // A file that may not be written is not replaced either.
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+      return unusable(std::strerror(errno));
+    if (std::string problem = folder_problem(target.path); !problem.empty()) return unusable(problem);
+    return {OutputPlace::Kind::existing, {}};
+  }
+  if (errno != ENOENT) return unusable(std::strerror(errno));
+  if (std::string problem = folder_problem(target.path); !problem.empty()) return unusable(problem);
+  return {OutputPlace::Kind::absent, {}};
+}
 
 }  // namespace
 
-bool PosixFiles::exists(const std::string& name) {
+DocumentOpening PosixFiles::try_open_document(const std::string& name) {
+  DocumentOpening opening;
   struct stat info {};
-  return ::stat(name.c_str(), &info) == 0 || opened_.count(name) > 0;
-}
-
-std::unique_ptr<DocumentFile> PosixFiles::open_document(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FatalError(failure("cannot open", name, errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    throw FatalError(failure("cannot read", name, error));
+  if (::stat(name.c_str(), &info) != 0) {
+    const int error = errno;
+    struct stat link {};
+    if (error == ENOENT && ::lstat(name.c_str(), &link) != 0) {
+      opening.not_found = true;  // nothing of that name, not even a link
+    } else {
+      opening.reason = std::strerror(error);
+    }
+    return opening;
   }
+  // A FIFO or a device is never opened: opening one may wait or act on the device.
+  if (S_ISDIR(info.st_mode)) opening.reason = std::strerror(EISDIR);
+  if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) opening.reason = NOT_REGULAR;
+  if (!opening.reason.empty()) return opening;
+  // Non-blocking, in case the name became a FIFO since it was looked at.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    opening.reason = std::strerror(errno);
+    return opening;
+  }
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    opening.reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : NOT_REGULAR;
+    ::close(fd);
+    return opening;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   have_document_ = true;
   document_device_ = info.st_dev;
   document_inode_ = info.st_ino;
-  opened_.insert(name);
-  return std::make_unique<BufferedDocument>(std::make_unique<DescriptorSource>(fd, name));
+  opening.document = std::make_unique<BufferedDocument>(std::make_unique<DescriptorSource>(fd, name));
+  return opening;
 }
 
-std::unique_ptr<OutputFile> PosixFiles::open_output(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw FatalError(failure("cannot open", name, errno));
-  opened_.insert(name);
-  return std::make_unique<BufferedOutput>(std::make_unique<DescriptorSink>(fd, name));
+OutputPlace PosixFiles::look_at_output(const std::string& name) { return place_of(output_target(name)); }
+
+OutputOpening PosixFiles::try_open_output(const std::string& name) {
+  OutputOpening opening;
+  const Target target = output_target(name);
+  const OutputPlace place = place_of(target);
+  if (place.kind == OutputPlace::Kind::unusable) {
+    opening.reason = place.reason;
+    return opening;
+  }
+  // A hidden name beside the target, short enough for any file system.
+  std::string temporary =
+      folder_of(target.path) + "/." + base_of(target.path).substr(0, 200) + ".kelvanto-XXXXXX";
+  SignalsHeld held;  // no signal between the file's creation and its registration
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    opening.reason = std::strerror(errno);
+    return opening;
+  }
+  const int entry = remove_on_signal(temporary);
+  if (entry < 0) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    opening.reason = std::strerror(ENAMETOOLONG);
+    return opening;
+  }
+  opening.output = std::make_unique<ReplacingOutput>(
+      std::make_unique<TemporaryFileSink>(fd, temporary, target.path, name, entry));
+  return opening;
 }
 
 bool PosixFiles::is_open_document(const std::string& name) {

@@ -1,23 +1,25 @@
 #pragma once
 
-#include <set>
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 #include "platform/file_services.h"
 
 namespace kelvanto {
 
-// The file services on the host's file system.
+// The file services on the host's file system. The output is written to a temporary
+// file in the output's own folder (so that the final rename stays on one file system)
+// and renamed over its name only when it is complete; the signal cleanup removes the
+// temporary file when a signal ends the program first.
 class PosixFiles final : public FileServices {
  public:
-  bool exists(const std::string& name) override;
-  std::unique_ptr<DocumentFile> open_document(const std::string& name) override;
-  std::unique_ptr<OutputFile> open_output(const std::string& name) override;
+  DocumentOpening try_open_document(const std::string& name) override;
+  OutputPlace look_at_output(const std::string& name) override;
+  OutputOpening try_open_output(const std::string& name) override;
   bool is_open_document(const std::string& name) override;
 
  private:
-  std::set<std::string> opened_;
   bool have_document_ = false;
   dev_t document_device_ = 0;
   ino_t document_inode_ = 0;

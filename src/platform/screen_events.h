@@ -24,6 +24,10 @@ struct ScreenEvents {
   virtual void progress_writes_begin() {}
   virtual void progress_writes_end(char /*shape*/) {}
   virtual void progress_step() {}
+  // Writes out what the frontend holds back of the run shown so far. A frontend that
+  // could not show the run (its transcript cannot be written) throws FatalError, so
+  // that no run is completed unseen.
+  virtual void flush() {}
 };
 
 }  // namespace kelvanto

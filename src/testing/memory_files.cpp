@@ -4,14 +4,20 @@
 
 #include "base/run_errors.h"
 #include "platform/buffered_files.h"
+#include "platform/replacing_output.h"
 
 namespace kelvanto {
 namespace {
 
+constexpr const char* NOT_REGULAR = "not a regular file";
+
 class StringSource final : public ByteSource {
  public:
-  explicit StringSource(const std::string& data) : data_(data) {}
+  StringSource(const std::string& data, std::string name,
+               const std::function<bool(const std::string&, std::uint64_t)>& fails)
+      : data_(data), name_(std::move(name)), fails_(fails) {}
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (fails_ && fails_(name_, offset)) throw FatalError("cannot read " + name_ + ": Input/output error");
     if (offset >= data_.size()) return 0;
     std::size_t count = std::min<std::size_t>(size, data_.size() - static_cast<std::size_t>(offset));
     std::memcpy(buffer, data_.data() + offset, count);
@@ -20,43 +26,83 @@ class StringSource final : public ByteSource {
 
  private:
   const std::string& data_;
+  std::string name_;
+  const std::function<bool(const std::string&, std::uint64_t)>& fails_;
 };
 
-class StringSink final : public ByteSink {
+// The temporary entry of an output: renamed to the output's name when complete,
+// erased otherwise.
+class TemporaryEntrySink final : public TemporarySink {
  public:
-  StringSink(std::string& data, std::size_t limit) : data_(data), limit_(limit) {}
+  TemporaryEntrySink(std::map<std::string, std::string>& files, std::string temporary, std::string name,
+                     std::size_t limit)
+      : files_(files), temporary_(std::move(temporary)), name_(std::move(name)), limit_(limit) {
+    files_[temporary_].clear();
+  }
+  ~TemporaryEntrySink() override {
+    if (!placed_) files_.erase(temporary_);
+  }
   void write(const char* bytes, std::size_t size) override {
-    if (data_.size() + size > limit_) throw FatalError("cannot write output: No space left on device");
-    data_.append(bytes, size);
+    std::string& data = files_[temporary_];
+    if (data.size() + size > limit_) throw FatalError("cannot write " + name_ + ": No space left on device");
+    data.append(bytes, size);
   }
   void close() override {}
+  void put_in_place() override {
+    files_[name_] = std::move(files_[temporary_]);
+    files_.erase(temporary_);
+    placed_ = true;
+  }
 
  private:
-  std::string& data_;
+  std::map<std::string, std::string>& files_;
+  std::string temporary_;
+  std::string name_;
   std::size_t limit_;
+  bool placed_ = false;
 };
 
 }  // namespace
 
-bool MemoryFiles::exists(const std::string& name) {
-  return files.count(name) > 0 || devices.count(name) > 0 || opened_.count(name) > 0;
+DocumentOpening MemoryFiles::try_open_document(const std::string& name) {
+  DocumentOpening opening;
+  if (auto found = refused.find(name); found != refused.end()) {
+    opening.reason = found->second;
+  } else if (directories.count(name) > 0) {
+    opening.reason = "Is a directory";
+  } else if (devices.count(name) > 0) {
+    opening.reason = NOT_REGULAR;
+  } else if (auto file = files.find(name); file == files.end()) {
+    opening.not_found = true;
+  } else {
+    document_name_ = name;
+    // Small buffers exercise the refills and the step back across them.
+    opening.document = std::make_unique<BufferedDocument>(
+        std::make_unique<StringSource>(file->second, name, read_fails), 64);
+  }
+  return opening;
 }
 
-std::unique_ptr<DocumentFile> MemoryFiles::open_document(const std::string& name) {
-  auto found = files.find(name);
-  if (found == files.end()) throw FatalError("cannot open " + name + ": No such file or directory");
-  opened_.insert(name);
-  document_name_ = name;
-  // Small buffers exercise the refills and the step back across them.
-  return std::make_unique<BufferedDocument>(std::make_unique<StringSource>(found->second), 64);
+OutputPlace MemoryFiles::look_at_output(const std::string& name) {
+  if (auto found = refused.find(name); found != refused.end())
+    return {OutputPlace::Kind::unusable, found->second};
+  if (directories.count(name) > 0) return {OutputPlace::Kind::unusable, "Is a directory"};
+  if (devices.count(name) > 0) return {OutputPlace::Kind::unusable, NOT_REGULAR};
+  if (files.count(name) > 0) return {OutputPlace::Kind::existing, {}};
+  return {OutputPlace::Kind::absent, {}};
 }
 
-std::unique_ptr<OutputFile> MemoryFiles::open_output(const std::string& name) {
-  if (devices.count(name) > 0) throw FatalError("cannot open " + name + ": Permission denied");
-  std::string& data = files[name];
-  data.clear();
-  opened_.insert(name);
-  return std::make_unique<BufferedOutput>(std::make_unique<StringSink>(data, output_limit), 64);
+OutputOpening MemoryFiles::try_open_output(const std::string& name) {
+  OutputOpening opening;
+  const OutputPlace place = look_at_output(name);
+  if (place.kind == OutputPlace::Kind::unusable) {
+    opening.reason = place.reason;
+    return opening;
+  }
+  std::string temporary = name + TEMPORARY_MARK + std::to_string(++temporaries_made_);
+  opening.output = std::make_unique<ReplacingOutput>(
+      std::make_unique<TemporaryEntrySink>(files, std::move(temporary), name, output_limit), 64);
+  return opening;
 }
 
 bool MemoryFiles::is_open_document(const std::string& name) {

@@ -1,5 +1,7 @@
 #include "testing/test_platform.h"
 
+#include "base/run_errors.h"
+
 namespace kelvanto {
 
 std::optional<TypedLine> ScriptedInput::read_line(ConsoleEcho&) {
@@ -22,6 +24,10 @@ void RecordingEvents::console_line_read(std::string_view line) {
 }
 void RecordingEvents::progress_writes_end(char shape) { shapes.push_back(shape); }
 void RecordingEvents::progress_step() { ++steps; }
+void RecordingEvents::flush() {
+  if (transcript_fails)
+    throw FatalError("cannot write the transcript to standard output: No space left on device");
+}
 
 TestPlatform::TestPlatform(std::vector<std::string> answers) { answer(std::move(answers)); }
 

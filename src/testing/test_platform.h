@@ -36,12 +36,15 @@ struct RecordingEvents final : ScreenEvents {
   std::string transcript;  // console output as shown, with the typed lines
   std::vector<char> shapes;
   long steps = 0;
+  // When set, the transcript cannot be written: flush() fails as a full disk does.
+  bool transcript_fails = false;
   void message_drawn(int x, int y, int colour, std::string_view text) override;
   void console_shown(std::string_view text) override;
   void console_line_break() override;
   void console_line_read(std::string_view line) override;
   void progress_writes_end(char shape) override;
   void progress_step() override;
+  void flush() override;
 };
 
 // An in-memory platform that runs every stage in-process: scripted console lines in;

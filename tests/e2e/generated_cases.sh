@@ -9,6 +9,7 @@ work=$(mktemp -d)
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2> /dev/null
+  chmod -R u+rwx "$work" 2> /dev/null  # folders a case made unreadable
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -57,6 +58,25 @@ finish_piped() {
   wait "$pid"
   status=$?
   pid=
+}
+
+# An existing output file with bytes of its own, which a run that does not complete
+# must leave as they are.
+old_output_bytes() { printf 'old output\r\n\tkept byte for byte\r\n\x00\xff'; }
+write_old_output() {  # name
+  old_output_bytes > "$1"
+}
+expect_old_output() {  # name
+  cmp -s <(old_output_bytes) "$1" || fail "$(printf %q "$1") lost its old bytes: $(od -c "$1" | head -n 3)"
+}
+
+# The folder holds exactly these names (the run's own .stdout, .stderr, .time and
+# .answers aside): no temporary file, no output left by a run that did not complete.
+expect_left() {  # name...
+  local left wanted
+  left=$(ls -A | grep -vxE '\.(stdout|stderr|time|answers)' | sort)
+  wanted=$(printf '%s\n' "$@" | sort)
+  [ "$left" = "$wanted" ] || fail "the folder holds: $(printf '%q ' $left)"
 }
 
 # A document of a name line and a data section larger than the document's read buffer,
@@ -139,12 +159,190 @@ case $case_name in
     ;;
   rel-write-fails-in-data)
     # The output buffer is written out while the data lines are written, long before
-    # the end of the run.
+    # the end of the run; the file size limit makes such a write fail (File too large)
+    # as a full disk would. The name, typed with escape sequences in it, reaches
+    # standard error only as visible text, and the existing file keeps its bytes.
     write_large_document
-    { printf 'doc.txt\n/dev/full\ny\n\n\n\n\nn\n\n'; } > answers
+    name=$'out\e]0;retitled\a\e]52;c;Y2xpcA==\a.dat'
+    write_old_output "$name"
+    printf 'doc.txt\n%s\ny\n\n\n\n\nn\n\n' "$name" > answers
+    (ulimit -f 100 && exec "$binary" < answers > .stdout 2> .stderr)
+    status=$?
+    expect_fatal "kelvanto: cannot write out^[]0;retitled^G^[]52;c;Y2xpcA==^G.dat: File too large"
+    if grep -q $'[\x01-\x08\x0b-\x1f\x7f]' .stderr; then fail "a control character on standard error"; fi
+    [ "$(wc -l < .stderr)" = 1 ] || fail "standard error holds more than one line"
+    expect_old_output "$name"
+    expect_left answers doc.txt "$name"
+    ;;
+  rel-signal-*)
+    # A signal during the data pass: the existing output keeps its bytes, no temporary
+    # file is left, and the program dies of the signal. The document is large enough
+    # for the data pass to last a good part of a second.
+    signal=${case_name#rel-signal-}
+    { printf 'variables\na\nbegin data\n'; yes 12345 | head -n 10000000; } > doc.txt
+    write_old_output out.dat
+    printf 'doc.txt\nout.dat\ny\n' > answers
+    set -m  # a background job of a script would ignore SIGINT otherwise
+    "$binary" < answers > .stdout 2> .stderr &
+    pid=$!
+    set +m
+    # The data pass has begun once the temporary file holds more than the dictionary.
+    in_data_pass=0
+    for _ in $(seq 1 2000); do
+      for temporary in .out.dat.kelvanto-*; do
+        [ -f "$temporary" ] && [ "$(stat -c %s "$temporary" 2> /dev/null || echo 0)" -gt 1000000 ] && in_data_pass=1
+      done
+      [ $in_data_pass = 1 ] && break
+      kill -0 "$pid" 2> /dev/null || break
+      sleep 0.01
+    done
+    [ $in_data_pass = 1 ] || fail "the data pass was never seen"
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    status=$?
+    pid=
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
+    if grep -qF "Processing is complete" .stdout; then fail "completion claimed"; fi
+    expect_old_output out.dat
+    expect_left answers doc.txt out.dat
+    ;;
+  rel-transcript-full)
+    # Standard output that cannot be written: the run ends at its first question with
+    # one line on standard error, and the output named by then is not touched.
+    printf 'variables\na\nbegin data\n1\n' > doc.txt
+    write_old_output out.dat
+    printf 'doc.txt\nout.dat\ny\n\n\n\n' > answers
+    "$binary" < answers > /dev/full 2> .stderr
+    status=$?
+    [ "$status" = 2 ] || fail "exit status $status, expected 2"
+    printf 'kelvanto: cannot write the transcript to standard output: No space left on device\n' > expected.stderr
+    cmp -s expected.stderr .stderr || fail "standard error: $(cat .stderr)"
+    rm expected.stderr
+    expect_old_output out.dat
+    expect_left answers doc.txt out.dat
+    ;;
+  rel-completed-keeps-mode)
+    # A completed run replaces an existing file and keeps its permission bits; a new
+    # file gets 0666 less the umask. No temporary file is left either way.
+    printf 'variables\na\nbegin data\n1\n' > doc.txt
+    printf 'a                (1-2)\r\nbegin data\r\n 1\r\n' > expected.dat
+    write_old_output out.dat
+    chmod 640 out.dat
+    printf 'doc.txt\nout.dat\ny\n' > answers
+    (umask 077 && exec "$binary" < answers > .stdout 2> .stderr)
+    status=$?
+    [ "$status" = 0 ] || fail "replacing: exit status $status"
+    cmp -s expected.dat out.dat || fail "the replaced file: $(od -c out.dat | head -n 3)"
+    [ "$(stat -c %a out.dat)" = 640 ] || fail "the replaced file has mode $(stat -c %a out.dat), not 640"
+    for mask in 022 027; do
+      printf 'doc.txt\nnew%s.dat\n' $mask > answers
+      (umask $mask && exec "$binary" < answers > .stdout 2> .stderr)
+      status=$?
+      [ "$status" = 0 ] || fail "new file, umask $mask: exit status $status"
+      cmp -s expected.dat new$mask.dat || fail "the new file, umask $mask, differs"
+    done
+    [ "$(stat -c %a new022.dat)" = 644 ] || fail "new file under umask 022: mode $(stat -c %a new022.dat)"
+    [ "$(stat -c %a new027.dat)" = 640 ] || fail "new file under umask 027: mode $(stat -c %a new027.dat)"
+    # A symbolic link as output name: the link stays, the file it points to is replaced.
+    mkdir real
+    write_old_output real/linked.dat
+    ln -s real/linked.dat link.dat
+    printf 'doc.txt\nlink.dat\ny\n' > answers
     "$binary" < answers > .stdout 2> .stderr
     status=$?
-    expect_fatal "kelvanto: cannot write /dev/full: No space left on device"
+    [ "$status" = 0 ] || fail "through a link: exit status $status"
+    [ -L link.dat ] || fail "the link was replaced"
+    cmp -s expected.dat real/linked.dat || fail "the linked file was not replaced"
+    [ "$(ls -A real)" = linked.dat ] || fail "the linked file's folder holds: $(ls -A real)"
+    expect_left answers doc.txt expected.dat out.dat new022.dat new027.dat real link.dat
+    ;;
+  rel-names-refused)
+    # Names that cannot be used are reported with the reason and asked again, for the
+    # document, the output and the fallback names; a FIFO is never opened (the run would
+    # wait on it), and a directory is never offered the overwrite question.
+    printf 'variables\na\nbegin data\n1\n' > doc.txt
+    mkdir adir
+    mkfifo fifo
+    ln -s loop loop
+    ln -s nowhere dangling
+    write_old_output old.dat
+    {
+      printf '%s\n' adir fifo loop /dev/null dangling nosuch.txt doc.txt
+      printf '%s\n' adir fifo loop /dev/null nodir/out.dat doc.txt/out.dat old.dat n
+      printf '\n\n\n'  # the three header lines
+      printf '%s\n' adir '  ' out.dat ''
+    } > answers
+    timeout 10 "$binary" -- fifo loop < answers > .stdout 2> .stderr
+    status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+    while IFS= read -r line; do
+      grep -qxF -- "$line" .stdout || fail "the transcript lacks: $line"
+    done << 'EOF'
+ Cannot read: adir             (Is a directory)
+ Cannot read: fifo             (not a regular file)
+ Cannot read: loop             (Too many levels of symbolic links)
+ Cannot read: /dev/null        (not a regular file)
+ Cannot read: dangling         (No such file or directory)
+ File not found: nosuch.txt      
+ Cannot create: adir             (Is a directory)
+ Cannot create: fifo             (not a regular file)
+ Cannot create: loop             (Too many levels of symbolic links)
+ Cannot create: /dev/null        (not a regular file)
+ Cannot create: nodir/out.dat    (No such file or directory)
+ Cannot create: doc.txt/out.dat  (Not a directory)
+ The present contents of old.dat          will be lost.
+Cannot create: fifo             (not a regular file)
+Cannot create: loop             (Too many levels of symbolic links)
+File name missing or blank - please enter file name
+Cannot create: adir             (Is a directory)
+ Processing is complete. Press enter to end.
+EOF
+    [ "$(grep -c 'The present contents' .stdout)" = 1 ] || fail "the overwrite question came for another name"
+    printf 'a                (1-2)\r\nbegin data\r\n 1\r\n' > expected.dat
+    cmp -s expected.dat out.dat || fail "out.dat differs: $(od -c out.dat | head -n 3)"
+    rm expected.dat
+    expect_old_output old.dat
+    [ -z "$(ls -A adir)" ] || fail "something was written into adir"
+    expect_left answers doc.txt adir fifo loop dangling old.dat out.dat
+    ;;
+  rel-names-refused-unprivileged)
+    # Permissions, as a user without privileges (the tests may run as root, who may read
+    # and write everything): an unreadable document, a folder that cannot be searched,
+    # a folder that cannot be written and a file that may not be written.
+    runner=()
+    if [ "$(id -u)" = 0 ]; then
+      command -v setpriv > /dev/null || { echo "setpriv is missing: skipped"; exit 77; }
+      runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+      chmod 777 .
+    fi
+    printf 'variables\na\nbegin data\n1\n' > doc.txt
+    printf 'variables\n' > secret.txt
+    chmod 000 secret.txt
+    mkdir closed locked
+    printf 'variables\n' > closed/doc.txt
+    write_old_output readonly.dat
+    chmod 444 readonly.dat
+    chmod 000 closed
+    chmod 555 locked
+    printf '%s\n' secret.txt closed/doc.txt doc.txt locked/out.dat closed/out.dat readonly.dat out.dat > answers
+    "${runner[@]}" "$binary" < answers > .stdout 2> .stderr
+    status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+    while IFS= read -r line; do
+      grep -qxF -- "$line" .stdout || fail "the transcript lacks: $line"
+    done << 'EOF'
+ Cannot read: secret.txt       (Permission denied)
+ Cannot read: closed/doc.txt   (Permission denied)
+ Cannot create: locked/out.dat   (Permission denied)
+ Cannot create: closed/out.dat   (Permission denied)
+ Cannot create: readonly.dat     (Permission denied)
+ File will be created: out.dat         
+EOF
+    if grep -qF 'The present contents' .stdout; then fail "the overwrite question came"; fi
+    chmod 755 closed
+    expect_old_output readonly.dat
+    [ -z "$(ls -A locked)" ] || fail "something was written into locked"
+    expect_left answers doc.txt secret.txt closed locked readonly.dat out.dat
     ;;
   rel-many-labels)
     # 200 variables with five labels each, given in falling order of code, and a sixth

@@ -12,6 +12,11 @@
 #                    another, each as a whole line (leading blanks included)
 #   stderr_has       optional: lines that must each appear in standard error
 #   stderr_lacks     optional: lines that must not appear in standard error
+#   leaves           optional: names of further files the run leaves, one per line
+#                    (their contents are not compared)
+# The folder must hold nothing else afterwards than the files the run started with, the
+# expected files and those named in leaves: no temporary file, no output that a failed
+# run should not leave.
 set -u
 binary=$1
 case_dir=$2
@@ -43,6 +48,16 @@ if [ -d "$case_dir/expected" ]; then
     fi
   done
 fi
+for left in "$work"/* "$work"/.[!.]*; do
+  [ -e "$left" ] || [ -L "$left" ] || continue
+  name=$(basename "$left")
+  case $name in .stdout | .stderr) continue ;; esac
+  if [ ! -e "$case_dir/files/$name" ] && [ ! -e "$case_dir/expected/$name" ] &&
+    ! { [ -f "$case_dir/leaves" ] && grep -qxF -- "$name" "$case_dir/leaves"; }; then
+    echo "the run left a file it should not: $name"
+    failed=1
+  fi
+done
 check_lines() {  # file-of-lines stream-file should-appear
   while IFS= read -r line || [ -n "$line" ]; do
     if grep -qF -- "$line" "$2"; then found=1; else found=0; fi

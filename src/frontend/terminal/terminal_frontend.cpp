@@ -1,8 +1,11 @@
 #include "frontend/terminal/terminal_frontend.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "base/run_errors.h"
 #include "frontend/terminal/visible_text.h"
 #include "platform/video_device.h"
 
@@ -21,7 +24,7 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 std::optional<TypedLine> TerminalInput::read_line(ConsoleEcho&) {
-  std::fflush(out);
+  view.flush();
   std::string line;
   int ch;
   bool any = false;
@@ -37,9 +40,26 @@ std::optional<TypedLine> TerminalInput::read_line(ConsoleEcho&) {
   return TypedLine{std::move(line), false};
 }
 
+void TerminalView::note_failure() {
+  if (failure_.empty())
+    failure_ = std::string("cannot write the transcript to standard output: ") + std::strerror(errno);
+}
+
+void TerminalView::write_raw(std::string_view text) {
+  if (!failure_.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) note_failure();
+}
+
 void TerminalView::put(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
+  write_raw(text);
   if (!text.empty()) at_line_start = text.back() == '\n';
+}
+
+void TerminalView::flush() {
+  if (failure_.empty() && std::fflush(out) != 0) note_failure();
+  if (failure_.empty() || failure_reported_) return;
+  failure_reported_ = true;
+  throw FatalError(failure_);
 }
 
 void TerminalView::start_line() {
@@ -98,9 +118,9 @@ void TerminalView::progress_writes_begin() { in_progress = true; }
 void TerminalView::progress_writes_end(char shape) {
   in_progress = false;
   if (!colour) return;  // nothing turns in a pipe
-  const char turn[3] = {shape, '\b', 0};
-  std::fputs(turn, out);
-  std::fflush(out);
+  const char turn[2] = {shape, '\b'};
+  write_raw(std::string_view(turn, 2));  // the cursor stays where it was
+  if (failure_.empty() && std::fflush(out) != 0) note_failure();
 }
 
 }  // namespace kelvanto

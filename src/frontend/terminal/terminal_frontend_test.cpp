@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/run_errors.h"
 #include "frontend/terminal/visible_text.h"
 
 namespace kelvanto {
@@ -72,7 +73,8 @@ TEST(TerminalInput, ReadsLinesWithLfOrCrLf) {
   std::string contents = "first\r\n" + std::string(MAX_ANSWER_LENGTH + 100, 'x') + "\nsecond\nlast";
   std::FILE* in = fmemopen(contents.data(), contents.size(), "r");
   Captured out;
-  TerminalInput input(in, out.file);
+  TerminalView view(out.file, false, false);
+  TerminalInput input(in, view);
   struct NoEcho : ConsoleEcho {
     void echo_char(char) override {}
     void echo_backspace() override {}
@@ -83,6 +85,36 @@ TEST(TerminalInput, ReadsLinesWithLfOrCrLf) {
   EXPECT_EQ(input.read_line(echo)->text, "last");
   EXPECT_FALSE(input.read_line(echo));
   std::fclose(in);
+}
+
+// A transcript that cannot be written ends the run before the next answer is read, with
+// one error; nothing more is written to it after that.
+TEST(TerminalView, ATranscriptThatCannotBeWrittenIsFatalOnce) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::string contents = "doc.txt\n";
+  std::FILE* in = fmemopen(contents.data(), contents.size(), "r");
+  TerminalView view(full, false, false);
+  TerminalInput input(in, view);
+  struct NoEcho : ConsoleEcho {
+    void echo_char(char) override {}
+    void echo_backspace() override {}
+  } echo;
+  view.console_shown("Enter name of data file:   ");
+  EXPECT_TRUE(view.failure().empty());  // still in the stream's buffer
+  try {
+    (void)input.read_line(echo);
+    ADD_FAILURE() << "the read went on";
+  } catch (const FatalError& error) {
+    EXPECT_STREQ(error.what(), "cannot write the transcript to standard output: No space left on device");
+  }
+  EXPECT_EQ(view.failure(), "cannot write the transcript to standard output: No space left on device");
+  EXPECT_EQ(std::ftell(in), 0);  // the answer was not taken
+  view.video_mode_set(3);
+  view.console_shown("Stop - Program terminated.");
+  EXPECT_NO_THROW(view.flush());  // reported once
+  std::fclose(in);
+  std::fclose(full);
 }
 
 }  // namespace

@@ -320,9 +320,15 @@ void WindowFrontend::progress_step() {
   next_service_ = now + std::max<Clock::duration>(frame_interval, spent * service_spacing);
 }
 
+void WindowFrontend::flush() { mirror_.flush(); }
+
 void WindowFrontend::finish() {
   mirror_.video_mode_set(TEXT_MODE);  // end the line standard output was left on
-  std::fflush(stdout);
+  try {
+    mirror_.flush();
+  } catch (const FatalError&) {
+    // Kept in transcript_failure() for the exit status.
+  }
   close_window();
 }
 

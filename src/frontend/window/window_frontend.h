@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frontend/terminal/terminal_frontend.h"
@@ -38,9 +39,13 @@ class WindowFrontend final : public LineInput, public ScreenEvents {
   void console_line_break() override;
   void console_line_read(std::string_view line) override;
   void progress_step() override;
+  void flush() override;
 
   // Ends the line the standard output was left on and closes the window.
   void finish();
+  // Why the console output mirrored to standard output could not be written; empty
+  // while it could.
+  const std::string& transcript_failure() const { return mirror_.failure(); }
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,10 +66,12 @@ struct InProcessRun {
   TestPlatform t;
   std::vector<ScreenState> shown_at_read;
   RunOutcome outcome;
-  InProcessRun(std::vector<std::string> answers, const std::string& document, int close_at_read = -1)
+  InProcessRun(std::vector<std::string> answers, const std::string& document, int close_at_read = -1,
+               const std::string* old_output = nullptr)
       : t(std::move(answers)) {
     t.answer(std::vector<std::string>(60, ""));
     t.files.files["survey.txt"] = document;
+    if (old_output) t.files.files["survey.dat"] = *old_output;
     t.input.before_read = [this, close_at_read] {
       const int read = static_cast<int>(shown_at_read.size());
       shown_at_read.push_back(t.screen);
@@ -389,17 +392,21 @@ TEST_F(WindowRun, ShowsEveryScreenOfTheRunAsTheInProcessPlatformHasIt) {
 }
 
 TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItStood) {
-  const std::vector<std::string> answers = {"survey.txt", "survey.dat"};
+  // An existing output, confirmed for replacing: the close must leave its old bytes.
+  const std::string old_output = "old bytes\r\nof survey.dat\n";
+  std::ofstream(folder / "survey.dat", std::ios::binary) << old_output;
+  const std::vector<std::string> answers = {"survey.txt", "survey.dat", "y"};
   // Closed at the first read on the graphics screen.
   int close_at = -1;
   {
-    InProcessRun probe(answers, document);
+    InProcessRun probe(answers, document, -1, &old_output);
     for (std::size_t read = 0; read < probe.shown_at_read.size() && close_at < 0; ++read)
       if (probe.shown_at_read[read].mode == GRAPHICS_MODE) close_at = static_cast<int>(read);
   }
   ASSERT_GE(close_at, 0);
-  InProcessRun reference(answers, document, close_at);
+  InProcessRun reference(answers, document, close_at, &old_output);
   ASSERT_EQ(reference.outcome.exit_status, EXIT_FATAL);
+  EXPECT_EQ(reference.t.files.files["survey.dat"], old_output);
 
   VirtualDisplay display(1024, 768);  // too small for the doubled screen
   ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
@@ -417,8 +424,12 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
   request_close(display.x, window);
   ASSERT_EQ(program.wait_for_exit(10s), EXIT_FATAL) << program.output;
   EXPECT_NE(program.output.find("kelvanto: window closed"), std::string::npos) << program.output;
-  ASSERT_TRUE(fs::exists(folder / "survey.dat"));
-  EXPECT_EQ(file_text(folder / "survey.dat"), reference.t.files.files["survey.dat"]);
+  EXPECT_EQ(file_text(folder / "survey.dat"), old_output);
+  // No temporary file is left beside it.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"survey.dat", "survey.txt"}));
 }
 
 TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {

@@ -1,0 +1,134 @@
+#include "platform/posix_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "base/run_errors.h"
+#include "platform/signal_cleanup.h"
+
+namespace kelvanto {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PosixOutput : ::testing::Test {
+  fs::path folder;
+  std::string out;
+  const std::string old_bytes = std::string("old\r\nbytes\x00\xff", 12);
+
+  void SetUp() override {
+    std::string pattern = (fs::path(::testing::TempDir()) / "kelvanto-posix-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    out = (folder / "out.dat").string();
+    std::ofstream(out, std::ios::binary) << old_bytes;
+    ::chmod(out.c_str(), 0640);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.insert(entry.path().filename().string());
+    return found;
+  }
+  std::string contents() const {
+    std::ifstream in(out, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST_F(PosixOutput, TheNameIsReplacedOnlyWhenTheOutputIsClosed) {
+  PosixFiles files;
+  auto output = files.open_output(out);
+  for (int i = 0; i < 20000; ++i) output->write_line("a line of the new output");  // past the buffer
+  EXPECT_EQ(contents(), old_bytes);
+  EXPECT_EQ(names().size(), 2u);  // the temporary file beside it
+  output->close();
+  EXPECT_EQ(names(), (std::set<std::string>{"out.dat"}));
+  EXPECT_EQ(contents().size(), 20000u * 26);
+  struct stat info {};
+  ASSERT_EQ(::stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(PosixOutput, AnOutputNotClosedLeavesNoTrace) {
+  PosixFiles files;
+  {
+    auto replacing = files.open_output(out);
+    auto fresh = files.open_output((folder / "new.dat").string());
+    for (int i = 0; i < 20000; ++i) {
+      replacing->write_line("partial");
+      fresh->write_line("partial");
+    }
+  }
+  EXPECT_EQ(names(), (std::set<std::string>{"out.dat"}));
+  EXPECT_EQ(contents(), old_bytes);
+}
+
+// The user agreed to lose what stood under the name when the output was begun: a file
+// that appears or changes there during the run is kept, and so is this run's output.
+TEST_F(PosixOutput, AFileThatAppearsOrChangesUnderTheNameIsNotReplaced) {
+  PosixFiles files;
+  const std::string fresh_name = (folder / "new.dat").string();
+  auto fresh = files.open_output(fresh_name);
+  auto replacing = files.open_output(out);
+  fresh->write_line("output");
+  replacing->write_line("output");
+  std::ofstream(fresh_name, std::ios::binary) << "appeared";
+  std::ofstream(out, std::ios::binary | std::ios::app) << "changed";
+  for (OutputFile* output : {fresh.get(), replacing.get()}) {
+    try {
+      output->close();
+      ADD_FAILURE() << "the output replaced a file it was not meant to";
+    } catch (const FatalError& error) {
+      EXPECT_NE(
+          std::string(error.what()).find("appeared or changed during the run; this run's output is kept in "),
+          std::string::npos)
+          << error.what();
+    }
+  }
+  fresh.reset();
+  replacing.reset();
+  EXPECT_EQ(contents(), old_bytes + "changed");
+  std::set<std::string> kept = names();
+  EXPECT_EQ(kept.size(), 4u);  // the two names and the two outputs kept aside
+  for (const std::string& name : kept) {
+    if (name == "out.dat" || name == "new.dat") continue;
+    std::ifstream in(folder / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "output\r\n") << name;
+  }
+}
+
+// The handler removes the temporary file and the program dies of the signal.
+TEST_F(PosixOutput, ASignalRemovesTheTemporaryFile) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EXIT(
+        {
+          install_signal_cleanup();
+          PosixFiles files;
+          auto output = files.open_output(out);
+          for (int i = 0; i < 20000; ++i) output->write_line("partial");
+          if (names().size() != 2) std::_Exit(3);  // no temporary file to remove
+          ::raise(sig);
+          std::_Exit(4);
+        },
+        ::testing::KilledBySignal(sig), "");
+    EXPECT_EQ(names(), (std::set<std::string>{"out.dat"}));
+    EXPECT_EQ(contents(), old_bytes);
+  }
+}
+
+}  // namespace
+}  // namespace kelvanto
