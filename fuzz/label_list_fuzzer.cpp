@@ -15,8 +15,8 @@
 
 #include "base/run_errors.h"
 #include "document/label_list.h"
-#include "testing/test_platform.h"
 #include "reference_document.h"
+#include "testing/test_platform.h"
 
 using namespace kelvanto;
 using kelvanto::fuzzing::fail;

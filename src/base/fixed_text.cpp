@@ -28,8 +28,7 @@ std::string right_justified(std::int64_t value, int columns) {
   return result;
 }
 
-bool equals_any_padded(std::string_view text, int width,
-                       std::initializer_list<std::string_view> keywords) {
+bool equals_any_padded(std::string_view text, int width, std::initializer_list<std::string_view> keywords) {
   std::string field = padded(text, width);
   for (std::string_view keyword : keywords)
     if (field == padded(keyword, width)) return true;

@@ -1,8 +1,8 @@
 #include "document/header_dialog.h"
 
 #include "ui/console_io.h"
-#include "ui/pause_and_stop.h"
 #include "ui/message.h"
+#include "ui/pause_and_stop.h"
 
 namespace kelvanto {
 

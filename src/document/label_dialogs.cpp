@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "ui/console_io.h"
-#include "ui/pause_and_stop.h"
 #include "ui/display.h"
 #include "ui/message.h"
+#include "ui/pause_and_stop.h"
 
 namespace kelvanto {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/fixed_text.h"
-#include "common/session.h"
 #include "base/tables.h"
+#include "common/session.h"
 
 namespace kelvanto {
 

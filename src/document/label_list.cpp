@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "document/label_dialogs.h"
-#include "ui/pause_and_stop.h"
 #include "ui/message.h"
+#include "ui/pause_and_stop.h"
 
 namespace kelvanto {
 namespace {

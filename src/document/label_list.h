@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/session.h"
 #include "base/tables.h"
+#include "common/session.h"
 #include "document/line_reader.h"
 
 namespace kelvanto {

@@ -1,7 +1,7 @@
 #include "document/line_reader.h"
 
-#include "ui/console_io.h"
 #include "base/fixed_text.h"
+#include "ui/console_io.h"
 #include "ui/display.h"
 #include "ui/message.h"
 

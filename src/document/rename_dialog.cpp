@@ -1,7 +1,7 @@
 #include "document/rename_dialog.h"
 
-#include "ui/console_io.h"
 #include "document/line_reader.h"
+#include "ui/console_io.h"
 #include "ui/display.h"
 #include "ui/message.h"
 

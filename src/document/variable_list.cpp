@@ -3,8 +3,8 @@
 #include "document/header_dialog.h"
 #include "document/name_panel.h"
 #include "document/rename_dialog.h"
-#include "ui/pause_and_stop.h"
 #include "ui/message.h"
+#include "ui/pause_and_stop.h"
 
 namespace kelvanto {
 namespace {

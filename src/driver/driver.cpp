@@ -1,6 +1,5 @@
 #include "driver/driver.h"
 
-#include "ui/console_io.h"
 #include "base/fixed_text.h"
 #include "base/run_errors.h"
 #include "document/label_ordering.h"
@@ -11,6 +10,7 @@
 #include "output/census.h"
 #include "output/data_writer.h"
 #include "output/dictionary.h"
+#include "ui/console_io.h"
 #include "ui/display.h"
 #include "ui/font.h"
 #include "ui/message.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "common/session.h"
 #include "base/tables.h"
+#include "common/session.h"
 
 namespace kelvanto {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "base/run_errors.h"
-#include "ui/pause_and_stop.h"
 #include "testing/test_platform.h"
+#include "ui/pause_and_stop.h"
 
 namespace kelvanto {
 namespace {

@@ -1,9 +1,9 @@
 #include "driver/file_dialog.h"
 
-#include "ui/console_io.h"
 #include "base/fixed_text.h"
 #include "base/limits.h"
 #include "base/run_errors.h"
+#include "ui/console_io.h"
 
 namespace kelvanto {
 namespace {

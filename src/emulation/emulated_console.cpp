@@ -16,7 +16,8 @@ const std::array<RowPixels, 256> row_pixels = [] {
   std::array<RowPixels, 256> table{};
   for (int bits = 0; bits < 256; ++bits)
     for (int x = 0; x < CELL_WIDTH; ++x)
-      table[static_cast<std::size_t>(bits)][static_cast<std::size_t>(x)] = (bits & (0x80 >> x)) ? CONSOLE_COLOUR : 0;
+      table[static_cast<std::size_t>(bits)][static_cast<std::size_t>(x)] =
+          (bits & (0x80 >> x)) ? CONSOLE_COLOUR : 0;
   return table;
 }();
 
@@ -89,7 +90,9 @@ void EmulatedConsole::paint_cell(int column, int row, char ch) {
   const auto& glyph = console_font[static_cast<unsigned char>(ch)];
   for (int y = 0; y < CELL_HEIGHT; ++y) {
     std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-    std::uint8_t* line = &screen.pixels[static_cast<std::size_t>((row * CELL_HEIGHT + y) * SCREEN_WIDTH + column * CELL_WIDTH)];
+    std::uint8_t* line =
+        &screen
+             .pixels[static_cast<std::size_t>((row * CELL_HEIGHT + y) * SCREEN_WIDTH + column * CELL_WIDTH)];
     std::memcpy(line, row_pixels[bits].data(), CELL_WIDTH);
   }
 }
@@ -101,7 +104,8 @@ void EmulatedConsole::scroll_up() {
     return;
   }
   const std::size_t band = static_cast<std::size_t>(CELL_HEIGHT * SCREEN_WIDTH);
-  std::copy(screen.pixels.begin() + static_cast<std::ptrdiff_t>(band), screen.pixels.end(), screen.pixels.begin());
+  std::copy(screen.pixels.begin() + static_cast<std::ptrdiff_t>(band), screen.pixels.end(),
+            screen.pixels.begin());
   std::fill(screen.pixels.end() - static_cast<std::ptrdiff_t>(band), screen.pixels.end(), std::uint8_t{0});
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "emulation/screen_state.h"
 #include "platform/console.h"
 #include "platform/line_input.h"
 #include "platform/screen_events.h"
-#include "emulation/screen_state.h"
 
 namespace kelvanto {
 

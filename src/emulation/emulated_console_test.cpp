@@ -12,9 +12,9 @@ TEST(EmulatedConsole, CarriageControlAndPendingBreak) {
   t.console.write(" first", true);
   EXPECT_EQ(t.text_row(0), "first");
   EXPECT_EQ(t.screen.cursor_row, 0);  // the break waits for the next output
-  t.console.write(" ", true);          // an empty line
-  t.console.write(" third", false);    // a prompt keeps its line open
-  t.console.write("!", true);          // shown: the line was open
+  t.console.write(" ", true);         // an empty line
+  t.console.write(" third", false);   // a prompt keeps its line open
+  t.console.write("!", true);         // shown: the line was open
   EXPECT_EQ(t.text_row(1), "");
   EXPECT_EQ(t.text_row(2), "third!");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/screen_events.h"
 #include "emulation/screen_state.h"
+#include "platform/screen_events.h"
 #include "platform/video_device.h"
 
 namespace kelvanto {

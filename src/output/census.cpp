@@ -1,9 +1,9 @@
 #include "output/census.h"
 
 #include "base/fixed_text.h"
-#include "ui/spinner.h"
 #include "output/case_reader.h"
 #include "ui/message.h"
+#include "ui/spinner.h"
 
 namespace kelvanto {
 namespace {

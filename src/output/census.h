@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/session.h"
 #include "base/tables.h"
+#include "common/session.h"
 
 namespace kelvanto {
 

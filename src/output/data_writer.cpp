@@ -5,9 +5,9 @@
 
 #include "base/run_errors.h"
 #include "driver/file_dialog.h"
-#include "ui/spinner.h"
 #include "output/case_reader.h"
 #include "output/field_text.h"
+#include "ui/spinner.h"
 
 namespace kelvanto {
 

@@ -1,12 +1,12 @@
 #include "output/dictionary.h"
 
-#include "ui/console_io.h"
 #include "base/fixed_text.h"
-#include "ui/spinner.h"
 #include "output/dictionary_section.h"
 #include "output/field_layout.h"
+#include "ui/console_io.h"
 #include "ui/display.h"
 #include "ui/message.h"
+#include "ui/spinner.h"
 
 namespace kelvanto {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/session.h"
 #include "base/tables.h"
+#include "common/session.h"
 
 namespace kelvanto {
 

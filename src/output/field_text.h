@@ -29,8 +29,8 @@ std::size_t put_number_text(char* field_end, std::string_view token, bool is_int
 // nothing, for a text that does not fit in eight bytes or is not the token's own
 // characters with zeros added (a sign before a zero, leading zeros, an empty token);
 // put_number_text writes those. Defined here so that the data writer's loop inlines it.
-inline bool put_number_word(char* field_end, std::string_view token, const char* readable_end, bool is_integer,
-                     int decimals) {
+inline bool put_number_word(char* field_end, std::string_view token, const char* readable_end,
+                            bool is_integer, int decimals) {
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {

@@ -56,8 +56,8 @@ TEST(NumberField, WrittenFromTheTokensOwnDigits) {
 
 // Every token of up to five characters over a small alphabet, and a few longer ones.
 std::vector<std::string> sample_tokens() {
-  std::vector<std::string> tokens = {"", "12345678", "-1234567", "1234567.", "123456.7", ".1234567",
-                                     "0.123456", "123456789", "0.1234567"};
+  std::vector<std::string> tokens = {"",         "12345678", "-1234567",  "1234567.", "123456.7",
+                                     ".1234567", "0.123456", "123456789", "0.1234567"};
   std::vector<std::string> level = {""};
   for (int length = 1; length <= 5; ++length) {
     std::vector<std::string> next;

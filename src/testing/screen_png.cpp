@@ -21,7 +21,8 @@ void write_screen_png(const ScreenState& screen, const std::string& path) {
         colour = screen.pixel(x, y);
       } else {
         const TextCell& cell = screen.cell(x / CELL_WIDTH, y / CELL_HEIGHT);
-        const auto bits = console_font[static_cast<unsigned char>(cell.ch)][static_cast<std::size_t>(y % CELL_HEIGHT)];
+        const auto bits =
+            console_font[static_cast<unsigned char>(cell.ch)][static_cast<std::size_t>(y % CELL_HEIGHT)];
         colour = (bits & (0x80 >> (x % CELL_WIDTH))) ? cell.colour : 0;
       }
       indexes[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = colour;

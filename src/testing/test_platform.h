@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/session.h"
 #include "base/tables.h"
+#include "common/session.h"
 #include "driver/driver.h"
 #include "emulation/emulated_console.h"
 #include "emulation/emulated_video.h"

@@ -16,8 +16,6 @@ std::string read_answer(Session& session) {
 
 void wait_for_enter(Session& session) { (void)session.console.read_line(); }
 
-bool is_yes(std::string_view answer) {
-  return !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
-}
+bool is_yes(std::string_view answer) { return !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y'); }
 
 }  // namespace kelvanto

@@ -9,6 +9,8 @@ void put_pixel(Session& session, int x, int y, int colour) {
   session.video.put_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), colour & 0xFF);
 }
 
-void set_cursor(Session& session, int column, int row) { session.video.set_cursor(column & 0xFF, row & 0xFF); }
+void set_cursor(Session& session, int column, int row) {
+  session.video.set_cursor(column & 0xFF, row & 0xFF);
+}
 
 }  // namespace kelvanto

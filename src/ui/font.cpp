@@ -116,7 +116,8 @@ void load_font(std::array<Glyph, 150>& glyph_table) {
     unsigned char code = static_cast<unsigned char>(row[0]);
     Glyph& glyph = glyph_table[static_cast<std::size_t>(code - 1)];
     glyph.width = static_cast<std::int16_t>(numbers[0]);
-    for (int j = 0; j < 12; ++j) glyph.rows[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(numbers[j + 1]);
+    for (int j = 0; j < 12; ++j)
+      glyph.rows[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(numbers[j + 1]);
   }
 }
 

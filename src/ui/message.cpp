@@ -9,7 +9,8 @@ namespace kelvanto {
 void draw_message(Session& session, int x, int y, int colour, std::string_view text) {
   set_cursor(session, 5, 8);
   std::size_t length = 0;
-  while (length < text.size() && length < static_cast<std::size_t>(MESSAGE_LENGTH) && text[length] != TERMINATOR)
+  while (length < text.size() && length < static_cast<std::size_t>(MESSAGE_LENGTH) &&
+         text[length] != TERMINATOR)
     ++length;
   const std::string_view drawn = text.substr(0, length);
   int pen = x;

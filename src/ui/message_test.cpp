@@ -23,8 +23,8 @@ struct MessageTest : ::testing::Test {
 
 TEST_F(MessageTest, GlyphPixelsFollowTheRowScan) {
   draw_message(t.session, 100, 50, 15, "A`");
-  EXPECT_EQ(lit_columns(52, 100, 120), std::vector<int>{105});            // row 2: pen + 5
-  EXPECT_EQ(lit_columns(54, 100, 120), (std::vector<int>{103, 107}));     // row 4
+  EXPECT_EQ(lit_columns(52, 100, 120), std::vector<int>{105});         // row 2: pen + 5
+  EXPECT_EQ(lit_columns(54, 100, 120), (std::vector<int>{103, 107}));  // row 4
   EXPECT_EQ(t.screen.pixel(105, 52), 15);
   EXPECT_EQ(t.lit_pixels(0, 0, 639, 51) + t.lit_pixels(0, 61, 639, 479), 0);  // rows 2 to 10 only
   EXPECT_EQ(t.screen.cursor_column, 5);
@@ -72,7 +72,8 @@ TEST_F(MessageTest, CharactersWithoutARowDrawTheFallbackGlyph) {
       std::vector<int> expected;
       for (int b = 6; b >= 0; --b)
         if (j & (1 << b)) expected.push_back(7 - b);
-      EXPECT_EQ(rows[static_cast<std::size_t>(j - 2)], expected) << int(static_cast<unsigned char>(ch)) << " row " << j;
+      EXPECT_EQ(rows[static_cast<std::size_t>(j - 2)], expected)
+          << int(static_cast<unsigned char>(ch)) << " row " << j;
     }
     y += 20;
   }
@@ -115,8 +116,10 @@ TEST_F(MessageTest, SpecimenPicture) {
   int y = 10;
   std::string all;
   for (std::string_view row : font_source) all += row[0];
-  for (std::size_t i = 0; i < all.size(); i += 60, y += 16) draw_message(t.session, 10, y, 15, all.substr(i, 60) + "`");
-  for (int colour = 1; colour < 16; ++colour) draw_message(t.session, 10 + (colour - 1) * 40, 60, colour, "Ab9`");
+  for (std::size_t i = 0; i < all.size(); i += 60, y += 16)
+    draw_message(t.session, 10, y, 15, all.substr(i, 60) + "`");
+  for (int colour = 1; colour < 16; ++colour)
+    draw_message(t.session, 10 + (colour - 1) * 40, 60, colour, "Ab9`");
   draw_message(t.session, 10, 90, 14, " Press enter to continue . . . `");
   draw_message(t.session, 10, 105, 12, " Your file should begin with the word <variables>.`");
   t.video.set_cursor(5, 10);

@@ -1,7 +1,7 @@
 #include "ui/pause_and_stop.h"
 
-#include "ui/console_io.h"
 #include "base/run_errors.h"
+#include "ui/console_io.h"
 #include "ui/display.h"
 #include "ui/message.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/spinner.h"
-#include "frontend/terminal/terminal_frontend.h"
-#include "frontend/window/window_frontend.h"
 #include "emulation/emulated_console.h"
 #include "emulation/emulated_video.h"
+#include "frontend/terminal/terminal_frontend.h"
+#include "frontend/window/window_frontend.h"
 #include "testing/memory_files.h"
 #include "ui/display.h"
+#include "ui/spinner.h"
 
 namespace kelvanto {
 namespace {

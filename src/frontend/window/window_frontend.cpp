@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/run_errors.h"
-#include "frontend/window/picture.h"
 #include "emulation/palette.h"
+#include "frontend/window/picture.h"
 #include "platform/video_device.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers use as names.

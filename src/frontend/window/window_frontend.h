@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "emulation/screen_state.h"
 #include "frontend/terminal/terminal_frontend.h"
 #include "platform/line_input.h"
 #include "platform/screen_events.h"
-#include "emulation/screen_state.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -18,15 +18,15 @@
 #include <sstream>
 #include <thread>
 
-#include "ui/console_io.h"
 #include "base/run_errors.h"
-#include "ui/spinner.h"
-#include "frontend/window/window_frontend.h"
 #include "emulation/console_font.h"
 #include "emulation/palette.h"
+#include "frontend/window/window_frontend.h"
 #include "testing/test_platform.h"
+#include "ui/console_io.h"
 #include "ui/display.h"
 #include "ui/message.h"
+#include "ui/spinner.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers use as names.
 #include <X11/Xlib.h>
@@ -323,7 +323,8 @@ class WindowRun : public testing::Test {
     if (!on_path("Xvfb") || !on_path("xdotool")) {
       // Under CI the window must be tested: a missing tool is a failure there.
       const char* ci = std::getenv("CI");
-      if (ci && std::string(ci) == "true") FAIL() << "Xvfb or xdotool is not installed (install xvfb xdotool)";
+      if (ci && std::string(ci) == "true")
+        FAIL() << "Xvfb or xdotool is not installed (install xvfb xdotool)";
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
     folder = fs::temp_directory_path() / ("kelvanto-window-" + std::to_string(getpid()) + "-" +
