@@ -188,8 +188,12 @@ TEST(FallbackName, AnExistingFileIsAskedAboutAndOnlyYesReplacesIt) {
               c.times_asked)
         << t.events.transcript;
     EXPECT_EQ(t.files.files[c.written], "x\r\n");
-    if (std::string(c.written) != "out.dat") EXPECT_EQ(t.files.files["out.dat"], "old out");
-    if (std::string(c.written) != "other.dat") EXPECT_EQ(t.files.files["other.dat"], "old other");
+    if (std::string(c.written) != "out.dat") {
+      EXPECT_EQ(t.files.files["out.dat"], "old out");
+    }
+    if (std::string(c.written) != "other.dat") {
+      EXPECT_EQ(t.files.files["other.dat"], "old other");
+    }
   }
 }
 
