@@ -33,19 +33,37 @@ constexpr const char* help_text =
     "an existing file of such a name is asked about as well.\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
+    "  --jobs N   read the data section on N threads (default: one per hardware thread;\n"
+    "             1 reads it on one); the output is the same at any number\n"
     "  --         the arguments after it are names, even when they begin with -\n"
     "See kelvanto(1) and docs/guide.md.\n";
+
+constexpr int MAX_JOBS = 1024;
+
+// A count of jobs: digits alone, from 1 to MAX_JOBS.
+bool parse_jobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  jobs = std::stoi(text);
+  return jobs >= 1 && jobs <= MAX_JOBS;
+}
 
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
 
-RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
-                    const std::vector<std::string>& names) {
+// The options of a run.
+struct RunOptions {
+  std::vector<std::string> names;
+  int jobs = 0;  // 0: one per hardware thread
+};
+
+RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events, const RunOptions& options) {
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
   PosixFiles files;
   Session session(video, console, files, events);
-  session.spare_output_names = names;
+  session.spare_output_names = options.names;
+  session.jobs = options.jobs;
   auto tables = std::make_unique<RunTables>();
   return run_program(session, *tables);
 }
@@ -64,13 +82,13 @@ int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
 
 // The window when the run is interactive and a display takes one; otherwise the
 // terminal, without a word about the window.
-int run_in_chosen_frontend(const std::vector<std::string>& names) {
+int run_in_chosen_frontend(const RunOptions& options) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
     if (auto window = WindowFrontend::open(*screen)) {
-      const RunOutcome outcome = run_with(*screen, *window, *window, names);
+      const RunOutcome outcome = run_with(*screen, *window, *window, options);
       window->finish();
       return exit_with(outcome, window->transcript_failure());
     }
@@ -78,7 +96,7 @@ int run_in_chosen_frontend(const std::vector<std::string>& names) {
 #endif
   TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal);
   TerminalInput input(stdin, view);
-  const RunOutcome outcome = run_with(*screen, input, view, names);
+  const RunOutcome outcome = run_with(*screen, input, view, options);
   view.video_mode_set(TEXT_MODE);  // end the transcript's last line
   try {
     view.flush();
@@ -105,7 +123,8 @@ int main(int argc, char** argv) {
   using namespace kelvanto;
   // Every argument that begins with "-" is an option, up to "--"; the others are the
   // output names of the fallback path, in order.
-  std::vector<std::string> names;
+  RunOptions options;
+  std::vector<std::string>& names = options.names;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -117,6 +136,19 @@ int main(int argc, char** argv) {
       return print_and_exit((std::string(usage_line) + "\n" + help_text).c_str());
     } else if (argument == "--version") {
       return print_and_exit(version_text);
+    } else if (argument == "--jobs" || argument.starts_with("--jobs=")) {
+      std::string count = argument.size() > 6 ? argument.substr(7) : "";
+      if (argument.size() == 6) {
+        if (i + 1 >= argc) {
+          report("--jobs needs a number; " + std::string(usage_line));
+          return EXIT_FATAL;
+        }
+        count = argv[++i];
+      }
+      if (!parse_jobs(count, options.jobs)) {
+        report("--jobs takes a number from 1 to " + std::to_string(MAX_JOBS) + ", not " + count);
+        return EXIT_FATAL;
+      }
     } else {
       report("unknown option " + argument + "; " + usage_line);
       return EXIT_FATAL;
@@ -126,5 +158,5 @@ int main(int argc, char** argv) {
   // A file too large for its limit is a write error to report, not a silent end.
   ::signal(SIGXFSZ, SIG_IGN);
   install_signal_cleanup();
-  return run_in_chosen_frontend(names);
+  return run_in_chosen_frontend(options);
 }

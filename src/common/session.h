@@ -37,6 +37,9 @@ struct Session {
   FileServices& files;
   ScreenEvents& events;
 
+  // Threads for the passes over the data section; 0: one per hardware thread.
+  int jobs = 0;
+
   // Command-line arguments not used yet as output names, in order.
   std::vector<std::string> spare_output_names;
 

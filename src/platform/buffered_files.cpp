@@ -75,6 +75,26 @@ void BufferedDocument::step_back() { position_ = line_start_; }
 
 void BufferedDocument::rewind() { position_ = line_start_ = first_line_; }
 
+std::size_t BufferedDocument::read_lines(char* block, std::size_t capacity, bool& too_long) {
+  // Read straight into the caller's block: the lines are not copied again. The part of
+  // a line that does not fit is read again by the next call.
+  too_long = false;
+  const std::size_t size = source_->read_at(position_, block, capacity);
+  if (size == 0) return 0;
+  std::size_t taken = size;
+  if (size == capacity) {
+    const void* last_feed = memrchr(block, '\n', size);
+    if (!last_feed) {
+      too_long = true;
+      return 0;
+    }
+    taken = static_cast<std::size_t>(static_cast<const char*>(last_feed) - block) + 1;
+  }
+  position_ += taken;
+  line_start_ = position_;
+  return taken;
+}
+
 BufferedOutput::BufferedOutput(std::unique_ptr<ByteSink> sink, std::size_t buffer_size)
     : sink_(std::move(sink)), buffer_(buffer_size) {}
 
@@ -108,6 +128,16 @@ void BufferedOutput::write_line(std::string_view line) {
   used_ += line.size();
   buffer_[used_++] = '\r';
   buffer_[used_++] = '\n';
+}
+
+void BufferedOutput::write_lines(std::string_view lines) {
+  if (used_ + lines.size() > buffer_.size()) flush();
+  if (lines.size() >= buffer_.size()) {
+    sink_->write(lines.data(), lines.size());
+    return;
+  }
+  std::memcpy(buffer_.data() + used_, lines.data(), lines.size());
+  used_ += lines.size();
 }
 
 void BufferedOutput::close() {

@@ -37,6 +37,7 @@ class BufferedDocument final : public DocumentFile {
   LinePiece next_piece() override;
   void step_back() override;
   void rewind() override;
+  std::size_t read_lines(char* block, std::size_t capacity, bool& too_long) override;
 
  private:
   // Makes the buffer hold position_, reading from there when it does not; false at the
@@ -61,6 +62,7 @@ class BufferedOutput final : public OutputFile {
   explicit BufferedOutput(std::unique_ptr<ByteSink> sink, std::size_t buffer_size = 1 << 16);
   ~BufferedOutput() override;
   void write_line(std::string_view line) override;
+  void write_lines(std::string_view lines) override;
   void close() override;
 
  private:

@@ -1,8 +1,36 @@
 #include "platform/file_services.h"
 
+#include <cstring>
+
 #include "base/run_errors.h"
 
 namespace kelvanto {
+
+std::size_t DocumentFile::read_lines(char* block, std::size_t capacity, bool& too_long) {
+  too_long = false;
+  std::size_t used = 0;
+  for (;;) {
+    LinePiece piece;
+    if (!start_line(piece)) return used;
+    if (!piece.last || used + piece.text.size() + 1 > capacity) {
+      step_back();
+      too_long = used == 0;
+      return used;
+    }
+    if (!piece.text.empty()) std::memcpy(block + used, piece.text.data(), piece.text.size());
+    used += piece.text.size();
+    block[used++] = '\n';
+  }
+}
+
+void OutputFile::write_lines(std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    if (end == std::string_view::npos) throw FatalError("a line to be written has no line end");
+    write_line(lines.substr(0, end));
+    lines.remove_prefix(end + 2);
+  }
+}
 
 std::unique_ptr<DocumentFile> FileServices::open_document(const std::string& name) {
   DocumentOpening opening = try_open_document(name);

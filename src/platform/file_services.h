@@ -31,6 +31,13 @@ struct DocumentFile {
   // Goes back to the start of the line started last, so that it is read again.
   virtual void step_back() = 0;
   virtual void rewind() = 0;
+  // Whole lines from where the next line starts, for a pass that reads lines in
+  // blocks: at most capacity bytes, every line with its LF (the document's last line
+  // may have none). Returns the count of bytes; 0 at the end of the document, or when
+  // the next line alone does not fit (too_long is then set, and that line is still the
+  // next to be started). Bytes a line ends with that are not part of it (a CR before
+  // the LF) may be given too.
+  virtual std::size_t read_lines(char* block, std::size_t capacity, bool& too_long);
 };
 
 // The whole next line, for the header part, whose lines are held. False at the end of
@@ -50,6 +57,8 @@ void skip_rest_of_line(DocumentFile& document, LinePiece piece);
 struct OutputFile {
   virtual ~OutputFile() = default;
   virtual void write_line(std::string_view line) = 0;
+  // Lines that already end with CR LF, written as they stand.
+  virtual void write_lines(std::string_view lines);
   // Writes out what is buffered, makes it durable and replaces the name by the new
   // file; a failure is reported by a thrown FatalError and leaves the name as it was.
   virtual void close() = 0;

@@ -9,6 +9,8 @@ ReplacingOutput::ReplacingOutput(std::unique_ptr<TemporarySink> sink, std::size_
 
 void ReplacingOutput::write_line(std::string_view line) { buffered_.write_line(line); }
 
+void ReplacingOutput::write_lines(std::string_view lines) { buffered_.write_lines(lines); }
+
 void ReplacingOutput::close() {
   if (attempted_) {
     // A failed attempt left bytes out: the temporary file is no complete output.

@@ -24,6 +24,7 @@ class ReplacingOutput final : public OutputFile {
  public:
   ReplacingOutput(std::unique_ptr<TemporarySink> sink, std::size_t buffer_size = 1 << 16);
   void write_line(std::string_view line) override;
+  void write_lines(std::string_view lines) override;
   void close() override;
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace kelvanto {
@@ -24,6 +25,10 @@ struct ScreenEvents {
   virtual void progress_writes_begin() {}
   virtual void progress_writes_end(char /*shape*/) {}
   virtual void progress_step() {}
+  // count steps at once.
+  virtual void progress_steps(std::int64_t count) {
+    for (; count > 0; --count) progress_step();
+  }
   // Writes out what the frontend holds back of the run shown so far. A frontend that
   // could not show the run (its transcript cannot be written) throws FatalError, so
   // that no run is completed unseen.

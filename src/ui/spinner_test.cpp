@@ -36,5 +36,45 @@ TEST(Spinner, CountIsSharedBetweenLoopsAndTheShapeShiftsAColumn) {
   EXPECT_GT(t.lit_pixels(408, 320, 415, 335), 0);
 }
 
+// Lines dealt with in blocks leave the screen, the steps and the next turn as one call
+// per line would: the same cells, pixels and cursor, whatever the blocks and wherever
+// the count stood before them.
+TEST(Spinner, BlocksOfLinesLeaveTheScreenAsOneCallPerLine) {
+  const std::vector<std::vector<long>> runs = {
+      {1}, {3}, {4}, {5}, {2, 2}, {7, 1}, {8}, {13}, {16, 3}, {1, 1, 1, 1, 1}, {100000, 17}, {6, 0, 9}};
+  for (int before = 0; before < 6; ++before) {
+    for (const std::vector<long>& blocks : runs) {
+      TestPlatform one({""}), many({""});
+      for (TestPlatform* t : {&one, &many}) {
+        init_graphics(t->session);
+        ASSERT_TRUE(t->console.read_line());  // no console line open
+        for (int call = 0; call < before; ++call) spin_progress(t->session);
+      }
+      long total = 0;
+      for (long count : blocks) {
+        spin_progress_lines(many.session, count);
+        total += count;
+      }
+      for (long call = 0; call < total; ++call) spin_progress(one.session);
+      SCOPED_TRACE(std::to_string(before) + " calls before, " + std::to_string(total) + " lines");
+      EXPECT_EQ(many.events.steps, one.events.steps);
+      EXPECT_TRUE(many.screen.pixels == one.screen.pixels);
+      EXPECT_EQ(many.screen.cursor_column, one.screen.cursor_column);
+      EXPECT_EQ(many.screen.console_line_open, one.screen.console_line_open);
+      ASSERT_EQ(many.events.shapes.empty(), one.events.shapes.empty());
+      if (!one.events.shapes.empty()) {
+        EXPECT_EQ(many.events.shapes.back(), one.events.shapes.back());
+      }
+      // The next turn is the same too.
+      for (int call = 0; call < 4; ++call) {
+        spin_progress(one.session);
+        spin_progress(many.session);
+      }
+      EXPECT_EQ(many.events.shapes.back(), one.events.shapes.back());
+      EXPECT_TRUE(many.screen.pixels == one.screen.pixels);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvanto

@@ -36,6 +36,7 @@ struct TerminalView final : ScreenEvents {
   void console_line_read(std::string_view line) override;
   void progress_writes_begin() override;
   void progress_writes_end(char shape) override;
+  void progress_steps(std::int64_t /*count*/) override {}  // a step shows nothing here
   // Writes out what is buffered; throws FatalError, once, when the transcript could
   // not be written.
   void flush() override;

@@ -1,0 +1,504 @@
+#include "output/parallel_passes.h"
+
+#include <algorithm>
+#include <bit>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/run_errors.h"
+#include "output/case_reader.h"
+#include "output/field_text.h"
+#include "output/value_scan.h"
+
+namespace kelvanto {
+namespace {
+
+// Bytes after a block's text that may be read: the word-wide field stores read up to
+// PIECE_SLACK bytes past a token.
+constexpr std::size_t BLOCK_SLACK = 64;
+
+// The memory all blocks together may take, whatever the number of threads, so that the
+// run stays small: a block costs its text, its masks (two thirds of its text) and its
+// output (about twice its text).
+constexpr std::size_t BLOCK_BUDGET = std::size_t{3} << 19;
+
+// One block of whole lines and what a pass found in it. Every buffer is made by the
+// calling thread before the threads start, so that they allocate nothing.
+struct Block {
+  std::vector<char> text;  // capacity + BLOCK_SLACK
+  std::size_t size = 0;
+  std::vector<ClassMasks> masks;
+  std::vector<FoundValue> values;
+  std::int64_t lines = 0;  // lines dealt with
+
+  // Census: the maxima of the block's tokens, and its uneven lines.
+  std::vector<int> widths, decimals, int_parts;
+  std::int64_t short_count = 0, first_short = 0;
+  std::int64_t long_count = 0, first_long = 0;
+
+  // Data pass: the lines written, where the block's unwritten lines begin, and whether
+  // the scan stopped at a line whose values no longer fit their fields.
+  std::vector<char> out;
+  std::size_t out_limit = 0;
+  std::size_t out_used = 0;
+  std::size_t resume_at = 0;
+  bool changed = false;
+};
+
+std::size_t block_capacity(const PassSettings& settings, std::size_t blocks) {
+  if (settings.block_size > 0) return std::max<std::size_t>(settings.block_size, 16);
+  const std::size_t share = BLOCK_BUDGET / (4 * blocks) / 4096 * 4096;
+  return std::clamp<std::size_t>(share, std::size_t{16} << 10, std::size_t{256} << 10);
+}
+
+std::vector<Block> make_blocks(std::size_t count, std::size_t capacity, int variable_count) {
+  std::vector<Block> blocks(count);
+  for (Block& block : blocks) {
+    block.text.assign(capacity + BLOCK_SLACK, ' ');
+    block.masks.resize((capacity + 63) / 64 + 1);
+    block.values.resize(static_cast<std::size_t>(variable_count) + 1);
+  }
+  return blocks;
+}
+
+// Classifies a block's text and calls on_line(begin, end) for each line from `from`
+// until it returns false; returns where the line it stopped at begins (size when it
+// went through).
+template <typename OnLine>
+std::size_t walk_lines(Block& block, std::size_t from, OnLine on_line) {
+  const ClassMasks* masks = block.masks.data();
+  const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
+  std::size_t at = from;
+  while (at < block.size) {
+    const std::size_t end = next_set(feeds, at, block.size);
+    if (!on_line(at, end)) return at;
+    at = end + 1;
+  }
+  return block.size;
+}
+
+// Threads that run work(slot) for the slots handed to them.
+class Workers {
+ public:
+  Workers(int threads, std::size_t slots, std::function<void(std::size_t)> work)
+      : work_(std::move(work)), done_(slots, 1), errors_(slots) {
+    for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { serve(); });
+  }
+  // Work in hand is finished (its blocks are in use until then); work not begun is
+  // dropped.
+  ~Workers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      queue_.clear();
+    }
+    ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  void submit(std::size_t slot) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_[slot] = 0;
+      queue_.push_back(slot);
+    }
+    ready_.notify_one();
+  }
+  // Waits for slot's work; while it is not done, the waiting thread takes work that no
+  // thread has begun rather than sleep.
+  void wait(std::size_t slot) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (done_[slot] == 0) {
+      if (queue_.empty()) {
+        finished_.wait(lock);
+        continue;
+      }
+      const std::size_t other = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      run(other);
+      lock.lock();
+    }
+    if (errors_[slot]) std::rethrow_exception(std::exchange(errors_[slot], nullptr));
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      std::size_t slot;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        slot = queue_.front();
+        queue_.pop_front();
+      }
+      run(slot);
+    }
+  }
+
+  void run(std::size_t slot) {
+    std::exception_ptr error;
+    try {
+      work_(slot);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_[slot] = 1;
+      errors_[slot] = error;
+    }
+    finished_.notify_one();
+  }
+
+  std::function<void(std::size_t)> work_;
+  std::mutex mutex_;
+  std::condition_variable ready_, finished_;
+  std::deque<std::size_t> queue_;
+  std::vector<char> done_;
+  std::vector<std::exception_ptr> errors_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Reads the document block after block; scan(block) runs on a worker (or here, with one
+// job), take(block) here in document order, and long_line() here for a line that does
+// not fit a block. take and long_line return true when the pass needs nothing more.
+template <typename Scan, typename Take, typename LongLine>
+void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t capacity, int jobs, Scan scan,
+                Take take, LongLine long_line) {
+  const auto read = [&](Block& block, bool& too_long) {
+    block.size = document.read_lines(block.text.data(), capacity, too_long);
+    return block.size > 0;
+  };
+  if (jobs <= 1 || blocks.size() < 2) {
+    Block& block = blocks[0];
+    for (;;) {
+      bool too_long = false;
+      if (!read(block, too_long)) {
+        if (!too_long || long_line()) return;
+        continue;
+      }
+      scan(block);
+      if (take(block)) return;
+    }
+  }
+  Workers workers(jobs, blocks.size(), [&](std::size_t slot) { scan(blocks[slot]); });
+  std::size_t issued = 0, taken = 0;
+  bool reading = true, long_line_next = false;
+  for (;;) {
+    while (reading && issued - taken < blocks.size()) {
+      const std::size_t slot = issued % blocks.size();
+      bool too_long = false;
+      if (!read(blocks[slot], too_long)) {
+        reading = false;
+        long_line_next = too_long;
+        break;
+      }
+      workers.submit(slot);
+      ++issued;
+    }
+    if (taken == issued) {
+      // Every block before the long line is taken: it is read here, in its turn.
+      if (!long_line_next || long_line()) return;
+      long_line_next = false;
+      reading = true;
+      continue;
+    }
+    const std::size_t slot = taken % blocks.size();
+    workers.wait(slot);
+    if (take(blocks[slot])) return;
+    ++taken;
+  }
+}
+
+int block_count(int jobs) { return jobs <= 1 ? 1 : jobs + 1; }
+
+// The census of a block: the lines' token maxima and uneven lines.
+void census_scan(Block& block, int variable_count) {
+  classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+  std::fill(block.widths.begin(), block.widths.end(), 0);
+  std::fill(block.decimals.begin(), block.decimals.end(), 0);
+  std::fill(block.int_parts.begin(), block.int_parts.end(), 0);
+  block.lines = block.short_count = block.long_count = 0;
+  block.first_short = block.first_long = 0;
+  int* const widths = block.widths.data();
+  int* const decimals = block.decimals.data();
+  int* const int_parts = block.int_parts.data();
+  FoundValue* const values = block.values.data();
+  walk_lines(block, 0, [&](std::size_t begin, std::size_t end) {
+    bool extra = false;
+    const int found = scan_line_values(block.masks.data(), begin, end, variable_count, values, extra);
+    ++block.lines;
+    for (int k = 0; k < found; ++k) {
+      const FoundValue& value = values[k];
+      if (value.missing) continue;
+      widths[k] = std::max(widths[k], value.length);
+      decimals[k] = std::max(decimals[k], value.decimals);
+      int_parts[k] = std::max(int_parts[k], value.int_part);
+    }
+    if (found < variable_count) {
+      if (block.short_count++ == 0) block.first_short = block.lines;
+    } else if (extra) {
+      if (block.long_count++ == 0) block.first_long = block.lines;
+    }
+    return true;
+  });
+}
+
+// The fixed part of every data line: its length, the fields, and a blank line to start
+// each line from, so that the fields of variables a line does not reach cost nothing.
+struct DataShape {
+  const RunTables& tables;
+  int variable_count;
+  std::size_t line_length;
+  std::string blank;
+  // The word-wide stores of the first field stay within its line: the lines are put
+  // straight into the block's output; otherwise each goes through a line with room.
+  bool in_place;
+};
+
+DataShape data_shape(const RunTables& tables) {
+  int line_length = 0;
+  int first_end = 0;
+  for (int i = 1; i <= tables.variable_count; ++i) {
+    if (tables.is_dropped[i]) continue;
+    line_length = tables.end_col[i];
+    if (first_end == 0) first_end = tables.end_col[i];
+  }
+  return DataShape{tables, tables.variable_count, static_cast<std::size_t>(line_length),
+                   std::string(static_cast<std::size_t>(line_length), ' '), first_end >= 8};
+}
+
+// Whether a token still fits the field the census laid out for it: were it read into
+// the running maxima, they would change.
+inline bool fits(const RunTables& tables, int i, const FoundValue& value) {
+  const int width = tables.max_width[i];
+  const int places = tables.max_decimals[i];
+  if (value.length > width || value.decimals > places) return false;
+  return places <= 0 || value.int_part + places + 1 <= width;
+}
+
+// Puts the fields of one case into line (line_length bytes, blanks where no field is).
+void put_fields(const DataShape& shape, char* line, const FoundValue* values, int found, const char* text) {
+  const RunTables& tables = shape.tables;
+  for (int i = std::min(found, shape.variable_count); i >= 1; --i) {
+    const FoundValue& value = values[i - 1];
+    // A dropped variable's value is read and passed over; a missing one stays blank.
+    if (tables.is_dropped[i] || value.missing) continue;
+    char* const field_end = line + tables.end_col[i];
+    const std::string_view token(text + value.begin, static_cast<std::size_t>(value.length));
+    const char* const readable_end = token.data() + token.size() + PIECE_SLACK;
+    if (!put_number_word(field_end, token, readable_end, tables.is_integer[i], tables.max_decimals[i]))
+      put_number_text(field_end, token, tables.is_integer[i], tables.max_decimals[i]);
+  }
+}
+
+// The data lines of a block from `from` on, as many as its output holds.
+void data_scan(Block& block, std::size_t from, const DataShape& shape, std::string& room_line) {
+  if (from == 0) classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+  const std::size_t line_size = shape.line_length + 2;
+  block.lines = 0;
+  block.out_used = 0;
+  block.changed = false;
+  FoundValue* const values = block.values.data();
+  const RunTables& tables = shape.tables;
+  // Room for every line of the block, up to a bound that keeps a block of empty lines
+  // from taking much memory; the lines beyond it are written in a second round.
+  std::size_t lines = from < block.size && block.text[block.size - 1] != '\n' ? 1 : 0;
+  for (std::size_t i = from / 64; i < (block.size + 63) / 64; ++i)
+    lines += static_cast<std::size_t>(std::popcount(block.masks[i].line_feeds));
+  const std::size_t most = std::max<std::size_t>(block.out_limit / line_size, 1);
+  if (block.out.size() < std::min(lines, most) * line_size)
+    block.out.resize(std::min(lines, most) * line_size);
+  block.resume_at = walk_lines(block, from, [&](std::size_t begin, std::size_t end) {
+    if (block.out_used + line_size > block.out.size()) return false;
+    bool extra = false;
+    const int found = scan_line_values(block.masks.data(), begin, end, shape.variable_count, values, extra);
+    for (int k = 0; k < found; ++k) {
+      if (!values[k].missing && !fits(tables, k + 1, values[k])) {
+        block.changed = true;
+        return false;
+      }
+    }
+    char* const out = block.out.data() + block.out_used;
+    char* const line = shape.in_place ? out : room_line.data() + 8;
+    std::memcpy(line, shape.blank.data(), shape.line_length);
+    put_fields(shape, line, values, found, block.text.data());
+    if (!shape.in_place) std::memcpy(out, line, shape.line_length);
+    out[shape.line_length] = '\r';
+    out[shape.line_length + 1] = '\n';
+    block.out_used += line_size;
+    ++block.lines;
+    return true;
+  });
+  if (block.changed) block.resume_at = block.size;
+}
+
+}  // namespace
+
+int hardware_jobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+PassSettings pass_settings(int requested_jobs) {
+  PassSettings settings;
+  settings.jobs = requested_jobs > 0 ? requested_jobs : hardware_jobs();
+  return settings;
+}
+
+CensusFigures census_pass(DocumentFile& document, int variable_count, const PassSettings& settings,
+                          const LinesDone& lines_done) {
+  CensusFigures figures;
+  figures.max_width.assign(variable_count, 0);
+  figures.max_decimals.assign(variable_count, 0);
+  figures.max_int_part.assign(variable_count, 0);
+  const int jobs = std::max(settings.jobs, 1);
+  const std::size_t count = static_cast<std::size_t>(block_count(jobs));
+  const std::size_t capacity = block_capacity(settings, count);
+  std::vector<Block> blocks = make_blocks(count, capacity, variable_count);
+  for (Block& block : blocks) {
+    block.widths.resize(static_cast<std::size_t>(variable_count) + 1);
+    block.decimals.resize(static_cast<std::size_t>(variable_count) + 1);
+    block.int_parts.resize(static_cast<std::size_t>(variable_count) + 1);
+  }
+  const auto note_short = [&](std::int64_t case_number) {
+    if (figures.short_case_count++ == 0) figures.first_short_case = case_number;
+  };
+  const auto note_long = [&](std::int64_t case_number) {
+    if (figures.long_case_count++ == 0) figures.first_long_case = case_number;
+  };
+  const auto take = [&](Block& block) {
+    for (int i = 1; i <= variable_count; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      figures.max_width[i] = std::max(figures.max_width[i], block.widths[k]);
+      figures.max_decimals[i] = std::max(figures.max_decimals[i], block.decimals[k]);
+      figures.max_int_part[i] = std::max(figures.max_int_part[i], block.int_parts[k]);
+    }
+    if (block.short_count > 0) {
+      note_short(figures.case_count + block.first_short);
+      figures.short_case_count += block.short_count - 1;
+    }
+    if (block.long_count > 0) {
+      note_long(figures.case_count + block.first_long);
+      figures.long_case_count += block.long_count - 1;
+    }
+    figures.case_count += block.lines;
+    lines_done(block.lines);
+    return false;
+  };
+  CaseRecord record;
+  record.keep_values = false;
+  record.keep_tokens = false;
+  const auto long_line = [&] {
+    if (read_case(document, variable_count, record, figures.max_width, figures.max_decimals,
+                  figures.max_int_part))
+      return true;
+    ++figures.case_count;
+    if (record.values_found < variable_count)
+      note_short(figures.case_count);
+    else if (record.has_extra_value)
+      note_long(figures.case_count);
+    lines_done(1);
+    return false;
+  };
+  run_blocks(
+      document, blocks, capacity, jobs, [&](Block& block) { census_scan(block, variable_count); }, take,
+      long_line);
+  // Room for the longest integer part, the point and the most decimals together; the
+  // rule gives the same widths in whatever order the tokens are met.
+  for (int i = 1; i <= variable_count; ++i)
+    if (figures.max_decimals[i] > 0)
+      figures.max_width[i] =
+          std::max(figures.max_width[i], figures.max_int_part[i] + figures.max_decimals[i] + 1);
+  return figures;
+}
+
+void data_pass(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
+               const LinesDone& lines_done, const std::function<void(std::string_view)>& write_lines) {
+  const std::int64_t case_count = tables.case_count;
+  if (case_count <= 0) return;
+  const DataShape shape = data_shape(tables);
+  const std::size_t line_size = shape.line_length + 2;
+  int jobs = std::max(settings.jobs, 1);
+  std::size_t count = static_cast<std::size_t>(block_count(jobs));
+  std::size_t capacity = block_capacity(settings, count);
+  // Output lines much longer than a block are written one block at a time by one thread:
+  // their memory is that of a few lines, not of a few lines per thread.
+  if (line_size > capacity) {
+    jobs = 1;
+    count = 1;
+    capacity = block_capacity(settings, 1);
+  }
+  std::vector<Block> blocks = make_blocks(count, capacity, tables.variable_count);
+  for (Block& block : blocks) block.out.resize(std::max(2 * capacity, line_size) / line_size * line_size);
+  // One line with room before it for each thread that needs one.
+  std::vector<std::string> room_lines(shape.in_place ? 0 : count, std::string(shape.line_length + 8, ' '));
+  std::int64_t written = 0;
+
+  const auto take = [&](Block& block) {
+    for (;;) {
+      const std::int64_t wanted = std::min(block.lines, case_count - written);
+      if (wanted > 0) {
+        write_lines(std::string_view(block.out.data(), static_cast<std::size_t>(wanted) * line_size));
+        written += wanted;
+        lines_done(wanted);
+      }
+      // Lines after the cases of the census are not read, as a single pass would not.
+      if (written == case_count) return true;
+      if (block.changed) throw FatalError(DOCUMENT_CHANGED);
+      if (block.resume_at >= block.size) return false;
+      // The block's output was full: the rest of its lines are written here.
+      const std::size_t slot = static_cast<std::size_t>(&block - blocks.data());
+      std::string spare;
+      data_scan(block, block.resume_at, shape, shape.in_place ? spare : room_lines[slot]);
+    }
+  };
+
+  // A line too long for a block: read in pieces, its fields laid out the same way.
+  CaseRecord record;
+  record.keep_values = false;
+  PerVariable widths, places, int_parts;
+  std::vector<FoundValue> values(static_cast<std::size_t>(tables.variable_count) + 1);
+  std::string line(shape.line_length + 8 + 2, ' ');
+  const auto long_line = [&] {
+    widths = tables.max_width;
+    places = tables.max_decimals;
+    int_parts.assign(tables.variable_count, 0);
+    if (read_case(document, tables.variable_count, record, widths, places, int_parts))
+      throw FatalError(DOCUMENT_CHANGED);
+    for (int i = 1; i <= tables.variable_count; ++i)
+      if (widths[i] != tables.max_width[i] || places[i] != tables.max_decimals[i])
+        throw FatalError(DOCUMENT_CHANGED);
+    for (int i = 1; i <= record.values_found; ++i) {
+      FoundValue& value = values[static_cast<std::size_t>(i - 1)];
+      value.missing = record.case_missing[i];
+      value.begin = static_cast<std::size_t>(std::max(record.case_tokens[i].column - 1, 0));
+      value.length = record.case_tokens[i].length;
+    }
+    char* const text = line.data() + 8;
+    std::memcpy(text, shape.blank.data(), shape.line_length);
+    put_fields(shape, text, values.data(), record.values_found, record.text);
+    text[shape.line_length] = '\r';
+    text[shape.line_length + 1] = '\n';
+    write_lines(std::string_view(text, line_size));
+    lines_done(1);
+    return ++written == case_count;
+  };
+
+  run_blocks(
+      document, blocks, capacity, jobs,
+      [&](Block& block) {
+        const std::size_t slot = static_cast<std::size_t>(&block - blocks.data());
+        std::string spare;
+        data_scan(block, 0, shape, shape.in_place ? spare : room_lines[slot]);
+      },
+      take, long_line);
+  if (written < case_count) throw FatalError(DOCUMENT_CHANGED);
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "base/one_based.h"
+#include "base/tables.h"
+#include "platform/file_services.h"
+
+namespace kelvanto {
+
+// How the passes over the data section share out their work: the lines are read in
+// blocks of whole lines, and the blocks are scanned (and, in the data pass, written
+// out) by jobs threads; the results are taken in document order, so that they are the
+// same at any count. With one job everything runs on the calling thread.
+struct PassSettings {
+  int jobs = 1;
+  std::size_t block_size = 0;  // bytes read at a time; 0: chosen from jobs
+};
+
+// The threads the processor runs at once (at least 1).
+int hardware_jobs();
+// The settings for a requested number of jobs; 0 asks for one per hardware thread.
+PassSettings pass_settings(int requested_jobs);
+
+// What the census finds in the data section.
+struct CensusFigures {
+  std::int64_t case_count = 0;
+  OneBased<int> max_width;
+  OneBased<int> max_decimals;
+  OneBased<int> max_int_part;
+  // Cases with fewer or with more values than variables: how many, and the number
+  // (from 1) of the first among the cases.
+  std::int64_t short_case_count = 0;
+  std::int64_t first_short_case = 0;
+  std::int64_t long_case_count = 0;
+  std::int64_t first_long_case = 0;
+};
+
+// Called from the calling thread with the number of lines just dealt with.
+using LinesDone = std::function<void(std::int64_t lines)>;
+
+// Reads every line from the document's position to its end, one case a line.
+CensusFigures census_pass(DocumentFile& document, int variable_count, const PassSettings& settings,
+                          const LinesDone& lines_done);
+
+// Reads tables.case_count lines from the document's position and hands their
+// fixed-column lines, each ended with CR LF, to write_lines in document order. The
+// fields are those the census measured: a value that no longer fits its field, or a
+// document that ends early, means the document changed, and ends the pass with the
+// fatal error (after the lines before it were handed on).
+void data_pass(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
+               const LinesDone& lines_done, const std::function<void(std::string_view)>& write_lines);
+
+}  // namespace kelvanto

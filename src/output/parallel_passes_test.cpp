@@ -1,0 +1,199 @@
+#include "output/parallel_passes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/run_errors.h"
+#include "output/case_reader.h"
+#include "output/field_layout.h"
+#include "output/field_text.h"
+#include "platform/buffered_files.h"
+#include "testing/test_platform.h"
+
+namespace kelvanto {
+namespace {
+
+class StringBytes final : public ByteSource {
+ public:
+  explicit StringBytes(const std::string& text) : text_(text) {}
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= text_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(size, text_.size() - offset);
+    std::memcpy(buffer, text_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  const std::string& text_;
+};
+
+// A document read through a buffer of buffer_size bytes: lines longer than that come
+// in pieces, and to the passes as lines too long for a block when the block is small.
+std::unique_ptr<DocumentFile> open(const std::string& text, std::size_t buffer_size) {
+  return std::make_unique<BufferedDocument>(std::make_unique<StringBytes>(text), buffer_size);
+}
+
+// The census and the data lines as the passes made them before they read blocks: one
+// line after another through read_case.
+struct Reference {
+  CensusFigures census;
+  std::string lines;
+};
+
+Reference reference_passes(const std::string& text, RunTables& tables) {
+  Reference reference;
+  CensusFigures& c = reference.census;
+  const int count = tables.variable_count;
+  c.max_width.assign(count, 0);
+  c.max_decimals.assign(count, 0);
+  c.max_int_part.assign(count, 0);
+  auto document = open(text, 64);
+  CaseRecord record;
+  while (!read_case(*document, count, record, c.max_width, c.max_decimals, c.max_int_part)) {
+    ++c.case_count;
+    if (record.values_found < count) {
+      if (c.short_case_count++ == 0) c.first_short_case = c.case_count;
+    } else if (record.has_extra_value) {
+      if (c.long_case_count++ == 0) c.first_long_case = c.case_count;
+    }
+  }
+  tables.case_count = c.case_count;
+  tables.max_width = c.max_width;
+  tables.max_decimals = c.max_decimals;
+  lay_out_fields(tables);
+  settle_field_kinds(tables);
+  document->rewind();
+  for (std::int64_t k = 0; k < c.case_count; ++k) {
+    PerVariable widths = tables.max_width, places = tables.max_decimals, int_parts;
+    read_case(*document, count, record, widths, places, int_parts);
+    std::string line;
+    for (int i = 1; i <= count; ++i) {
+      if (tables.is_dropped[i]) continue;
+      const int width = tables.end_col[i] - tables.start_col[i] + 1;
+      if (record.case_missing[i])
+        append_blank_field(line, width);
+      else
+        append_number_field(line, width, record.token_text(i), tables.is_integer[i], tables.max_decimals[i]);
+    }
+    reference.lines += line + "\r\n";
+  }
+  return reference;
+}
+
+std::string random_value(std::mt19937& rng) {
+  static const char* const samples[] = {"1", "-7", "12.5", ".25",   "-.5",   "0",          "-0",  "007", "3.",
+                                        ".", "-",  "^",    "1.2.3", "99999", "-12345.678", "5-6", "1^2"};
+  if (rng() % 50 == 0) return std::string(1 + rng() % 200, static_cast<char>('1' + rng() % 9));
+  return samples[rng() % (sizeof samples / sizeof samples[0])];
+}
+
+std::string random_document(std::mt19937& rng, int variables) {
+  static const char* const separators[] = {" ", ",", ";  ", "\t", " x ", "  "};
+  std::string text;
+  const int lines = static_cast<int>(rng() % 120);
+  for (int n = 0; n < lines; ++n) {
+    const int values = static_cast<int>(rng() % (variables + 3));
+    for (int v = 0; v < values; ++v) {
+      text += random_value(rng);
+      text += separators[rng() % 6];
+    }
+    if (rng() % 40 == 0) text.append(300 + rng() % 3000, ' ');  // a line far longer than a small block
+    text += rng() % 5 == 0 ? "\r\n" : "\n";
+  }
+  if (rng() % 3 == 0) text += random_value(rng);  // a last line without LF
+  return text;
+}
+
+TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 150; ++round) {
+    const int variables = 1 + static_cast<int>(rng() % 14);
+    const std::string text = random_document(rng, variables);
+    RunTables tables;
+    std::vector<std::string> names;
+    for (int v = 1; v <= variables; ++v) names.push_back("v" + std::to_string(v));
+    define_variables(tables, names);
+    for (int v = 1; v <= variables; ++v) tables.is_dropped[v] = rng() % 6 == 0;
+    const Reference expected = reference_passes(text, tables);
+
+    for (int jobs : {1, 2, 3, 15}) {
+      for (std::size_t block : {16u, 100u, 4096u, 0u}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(jobs) + " jobs, blocks of " +
+                     std::to_string(block));
+        const PassSettings settings{jobs, block};
+        auto document = open(text, 64);
+        std::int64_t lines_told = 0;
+        const CensusFigures census =
+            census_pass(*document, variables, settings, [&](std::int64_t lines) { lines_told += lines; });
+        EXPECT_EQ(lines_told, expected.census.case_count);
+        ASSERT_EQ(census.case_count, expected.census.case_count);
+        ASSERT_EQ(census.max_width.items, expected.census.max_width.items);
+        ASSERT_EQ(census.max_decimals.items, expected.census.max_decimals.items);
+        EXPECT_EQ(census.short_case_count, expected.census.short_case_count);
+        EXPECT_EQ(census.first_short_case, expected.census.first_short_case);
+        EXPECT_EQ(census.long_case_count, expected.census.long_case_count);
+        EXPECT_EQ(census.first_long_case, expected.census.first_long_case);
+
+        document->rewind();
+        std::string written;
+        lines_told = 0;
+        data_pass(
+            *document, tables, settings, [&](std::int64_t lines) { lines_told += lines; },
+            [&](std::string_view lines) { written += lines; });
+        EXPECT_EQ(lines_told, expected.census.case_count);
+        ASSERT_EQ(written, expected.lines);
+      }
+    }
+  }
+}
+
+// The data pass reads as many lines as the census counted and no more; a document that
+// ends before them, or a value that outgrew its field, is a changed document.
+TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
+  RunTables tables;
+  define_variables(tables, {"a", "b"});
+  const std::string before = "1 2.5\n3 4\n5 6\n";
+  reference_passes(before, tables);
+  const struct {
+    const char* what;
+    std::string after;
+    bool changed;
+  } cases[] = {
+      {"unchanged", before, false},
+      {"lines added after the counted ones", before + "123456789 1.12345\n", false},
+      {"narrower values", "1 2\n3 4\n5 6\n", false},
+      {"a line less", "1 2.5\n3 4\n", true},
+      {"a wider value in the last line", "1 2.5\n3 4\n5 66666\n", true},
+      {"more decimals", "1 2.5\n3 4.25\n5 6\n", true},
+      // A whole number is written with the decimals of its field: 444 needs 444.0.
+      {"a longer whole number", "1 2.5\n3 444\n5 6\n", true},
+  };
+  for (const auto& c : cases) {
+    for (int jobs : {1, 3}) {
+      for (std::size_t block : {16u, 0u}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(jobs) + " jobs, blocks of " +
+                     std::to_string(block));
+        auto document = open(c.after, 64);
+        std::string written;
+        const auto run = [&] {
+          data_pass(
+              *document, tables, PassSettings{jobs, block}, [](std::int64_t) {},
+              [&](std::string_view lines) { written += lines; });
+        };
+        if (c.changed) {
+          EXPECT_THROW(run(), FatalError);
+        } else {
+          EXPECT_NO_THROW(run());
+          EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvanto

@@ -1,0 +1,250 @@
+#include "output/value_scan.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KELVANTO_X86 1
+#endif
+
+namespace kelvanto {
+namespace {
+
+void classify_scalar(const char* text, std::size_t size, ClassMasks* out) {
+  const std::size_t blocks = (size + 63) / 64;
+  for (std::size_t b = 0; b < blocks; ++b) {
+    ClassMasks masks;
+    const std::size_t count = std::min<std::size_t>(64, size - b * 64);
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto ch = static_cast<unsigned char>(text[b * 64 + k]);
+      const std::uint64_t bit = std::uint64_t{1} << k;
+      if (ch >= '0' && ch <= '9') masks.digits |= bit;
+      if (ch == '.') masks.points |= bit;
+      if (ch == '-') masks.minus |= bit;
+      if (ch == '^') masks.carets |= bit;
+      if (ch == '\n') masks.line_feeds |= bit;
+    }
+    out[b] = masks;
+  }
+}
+
+#ifdef KELVANTO_X86
+
+// The last block of a text is copied into zeros, which separate values, so that no
+// kernel reads past the text's end.
+template <typename Block>
+void classify_blocks(const char* text, std::size_t size, ClassMasks* out, Block block) {
+  const std::size_t whole = size / 64;
+  for (std::size_t b = 0; b < whole; ++b) out[b] = block(text + b * 64);
+  if (size % 64 != 0) {
+    alignas(64) char tail[64] = {};
+    std::memcpy(tail, text + whole * 64, size % 64);
+    out[whole] = block(tail);
+  }
+}
+
+ClassMasks sse2_block(const char* bytes) {
+  ClassMasks masks;
+  const __m128i zero_digit = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i point = _mm_set1_epi8('.');
+  const __m128i minus = _mm_set1_epi8('-');
+  const __m128i caret = _mm_set1_epi8('^');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (int part = 0; part < 4; ++part) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    // A digit is a byte whose distance above '0', taken unsigned, is at most 9.
+    const __m128i offset = _mm_sub_epi8(x, zero_digit);
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset);
+    const auto bits = [&](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << (16 * part);
+    };
+    masks.digits |= bits(digit);
+    masks.points |= bits(_mm_cmpeq_epi8(x, point));
+    masks.minus |= bits(_mm_cmpeq_epi8(x, minus));
+    masks.carets |= bits(_mm_cmpeq_epi8(x, caret));
+    masks.line_feeds |= bits(_mm_cmpeq_epi8(x, line_feed));
+  }
+  return masks;
+}
+
+[[gnu::target("avx2")]] ClassMasks avx2_block(const char* bytes) {
+  ClassMasks masks;
+  const __m256i zero_digit = _mm256_set1_epi8('0');
+  const __m256i nine = _mm256_set1_epi8(9);
+  const __m256i point = _mm256_set1_epi8('.');
+  const __m256i minus = _mm256_set1_epi8('-');
+  const __m256i caret = _mm256_set1_epi8('^');
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  for (int part = 0; part < 2; ++part) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
+    const __m256i offset = _mm256_sub_epi8(x, zero_digit);
+    const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(offset, nine), offset);
+#define KELVANTO_BITS(m) \
+  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m))) << (32 * part))
+    masks.digits |= KELVANTO_BITS(digit);
+    masks.points |= KELVANTO_BITS(_mm256_cmpeq_epi8(x, point));
+    masks.minus |= KELVANTO_BITS(_mm256_cmpeq_epi8(x, minus));
+    masks.carets |= KELVANTO_BITS(_mm256_cmpeq_epi8(x, caret));
+    masks.line_feeds |= KELVANTO_BITS(_mm256_cmpeq_epi8(x, line_feed));
+#undef KELVANTO_BITS
+  }
+  return masks;
+}
+
+void classify_sse2(const char* text, std::size_t size, ClassMasks* out) {
+  classify_blocks(text, size, out, sse2_block);
+}
+
+[[gnu::target("avx2")]] void classify_avx2(const char* text, std::size_t size, ClassMasks* out) {
+  classify_blocks(text, size, out, avx2_block);
+}
+
+#endif
+
+bool has_avx2() {
+#ifdef KELVANTO_X86
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+std::vector<ClassifyKernel> available_kernels() {
+  std::vector<ClassifyKernel> kernels{ClassifyKernel::scalar};
+#ifdef KELVANTO_X86
+  kernels.push_back(ClassifyKernel::sse2);  // every x86-64 processor has it
+  if (has_avx2()) kernels.push_back(ClassifyKernel::avx2);
+#endif
+  return kernels;
+}
+
+ClassifyKernel best_kernel() {
+  static const ClassifyKernel best = available_kernels().back();
+  return best;
+}
+
+std::string_view kernel_name(ClassifyKernel kernel) {
+  switch (kernel) {
+    case ClassifyKernel::sse2:
+      return "sse2";
+    case ClassifyKernel::avx2:
+      return "avx2";
+    case ClassifyKernel::scalar:
+      break;
+  }
+  return "scalar";
+}
+
+void classify(ClassifyKernel kernel, const char* text, std::size_t size, ClassMasks* out) {
+#ifdef KELVANTO_X86
+  if (kernel == ClassifyKernel::avx2 && has_avx2()) return classify_avx2(text, size, out);
+  if (kernel != ClassifyKernel::scalar) return classify_sse2(text, size, out);
+#endif
+  (void)kernel;
+  classify_scalar(text, size, out);
+}
+
+namespace {
+
+// Sets value from a token's place and its point (point == stop: none).
+inline void set_token(FoundValue& value, std::size_t first, std::size_t stop, std::size_t point) {
+  const int length = static_cast<int>(stop - first);
+  value.missing = false;
+  value.begin = first;
+  value.length = length;
+  if (point >= stop) {
+    value.int_part = length;
+    value.decimals = 0;
+  } else if (length > 1) {  // a lone point is 0, with no shape figures
+    value.int_part = static_cast<int>(point - first);
+    value.decimals = length - value.int_part - 1;
+  } else {
+    value.int_part = value.decimals = 0;
+  }
+}
+
+// The token that begins at first (a digit, point or minus), found in the masks
+// themselves, however far it reaches; returns where it stops.
+std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t end, FoundValue& value) {
+  const auto rest = [masks](std::size_t i) { return masks[i].digits | masks[i].points; };
+  const auto points = [masks](std::size_t i) { return masks[i].points; };
+  // The digits and points after the first character; a second point ends the token
+  // (and starts the next).
+  std::size_t stop = next_clear(rest, first + 1, end);
+  const std::size_t point = next_set(points, first, stop);
+  if (point != stop) stop = next_set(points, point + 1, stop);
+  set_token(value, first, stop, point);
+  return stop;
+}
+
+// Bits from..from+63 of one kind of mask.
+inline std::uint64_t window(const ClassMasks* masks, std::uint64_t ClassMasks::*kind, std::size_t from,
+                            std::size_t words) {
+  const std::size_t index = from >> 6;
+  const unsigned shift = static_cast<unsigned>(from & 63);
+  std::uint64_t bits = masks[index].*kind >> shift;
+  if (shift != 0 && index + 1 < words) bits |= masks[index + 1].*kind << (64 - shift);
+  return bits;
+}
+
+}  // namespace
+
+int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
+                     FoundValue* out, bool& extra) {
+  // The line is looked at 64 bytes at a time, every token of a window found with bit
+  // operations on its masks; only a token that reaches past its window's end is
+  // followed through the masks one by one.
+  const std::size_t words = (end + 63) / 64;
+  int found = 0;
+  extra = false;
+  std::size_t at = begin;
+  while (at < end) {
+    const std::size_t span = std::min<std::size_t>(64, end - at);
+    const std::uint64_t valid = span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
+    const std::uint64_t digits = window(masks, &ClassMasks::digits, at, words);
+    const std::uint64_t points = window(masks, &ClassMasks::points, at, words) & valid;
+    const std::uint64_t carets = window(masks, &ClassMasks::carets, at, words);
+    const std::uint64_t rest = (digits | points) & valid;
+    std::uint64_t starts = (rest | window(masks, &ClassMasks::minus, at, words) | carets) & valid;
+    std::size_t next = at + span;
+    while (starts != 0) {
+      const unsigned q = static_cast<unsigned>(std::countr_zero(starts));
+      if (found == max_values) {
+        extra = true;
+        return found;
+      }
+      FoundValue& value = out[found++];
+      if ((carets >> q) & 1) {
+        value = FoundValue{};
+        value.missing = true;
+        starts &= starts - 1;
+        continue;
+      }
+      const std::uint64_t after = q == 63 ? 0 : ~rest & (~std::uint64_t{0} << (q + 1));
+      if (after == 0 && at + 64 < end) {
+        // The token may go on in the next window.
+        next = long_token(masks, at + q, end, value);
+        break;
+      }
+      unsigned stop = after == 0 ? 64 : static_cast<unsigned>(std::countr_zero(after));
+      const std::uint64_t token_bits =
+          (stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1) & (~std::uint64_t{0} << q);
+      std::uint64_t token_points = points & token_bits;
+      unsigned point = stop;
+      if (token_points != 0) {
+        point = static_cast<unsigned>(std::countr_zero(token_points));
+        token_points &= token_points - 1;
+        if (token_points != 0) stop = static_cast<unsigned>(std::countr_zero(token_points));
+      }
+      set_token(value, at + q, at + stop, at + point);
+      starts &= stop == 64 ? 0 : ~std::uint64_t{0} << stop;
+    }
+    at = next;
+  }
+  return found;
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,136 @@
+#include "output/value_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "output/case_reader.h"
+
+namespace kelvanto {
+namespace {
+
+// Text of value characters, separators and bytes of every other kind, in runs, so that
+// tokens of any length, second points, signs inside tokens and carets all occur.
+std::string random_text(std::mt19937& rng, std::size_t size) {
+  static const std::string common = "0123456789012345.-^ ,\t\n";
+  std::string text;
+  while (text.size() < size) {
+    const unsigned pick = rng() % 100;
+    if (pick < 80) {
+      text += common[rng() % common.size()];
+    } else if (pick < 90) {
+      text.append(rng() % 100, static_cast<char>('0' + rng() % 10));  // a long run of digits
+    } else {
+      text += static_cast<char>(rng() % 256);  // any byte, the high ones too
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+std::vector<ClassMasks> masks_of(ClassifyKernel kernel, const std::string& text) {
+  std::vector<ClassMasks> masks((text.size() + 63) / 64 + 1);
+  classify(kernel, text.data(), text.size(), masks.data());
+  return masks;
+}
+
+bool same(const ClassMasks& a, const ClassMasks& b) {
+  return a.digits == b.digits && a.points == b.points && a.minus == b.minus && a.carets == b.carets &&
+         a.line_feeds == b.line_feeds;
+}
+
+TEST(ValueScan, EveryKernelClassifiesAsTheScalarOne) {
+  const std::vector<ClassifyKernel> kernels = available_kernels();
+  ASSERT_EQ(kernels.front(), ClassifyKernel::scalar);
+  std::mt19937 rng(7);
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
+  std::vector<std::string> texts = {"", all_bytes, all_bytes + all_bytes.substr(0, 37)};
+  for (std::size_t size : {1u, 15u, 16u, 31u, 63u, 64u, 65u, 127u, 200u, 1000u, 4097u})
+    texts.push_back(random_text(rng, size));
+  for (const std::string& text : texts) {
+    const std::vector<ClassMasks> expected = masks_of(ClassifyKernel::scalar, text);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const auto ch = static_cast<unsigned char>(text[k]);
+      const bool digit = (expected[k / 64].digits >> (k % 64)) & 1;
+      ASSERT_EQ(digit, ch >= '0' && ch <= '9') << "byte " << int(ch);
+      ASSERT_EQ(((expected[k / 64].line_feeds >> (k % 64)) & 1) != 0, ch == '\n');
+    }
+    for (ClassifyKernel kernel : kernels) {
+      SCOPED_TRACE(std::string(kernel_name(kernel)) + ", " + std::to_string(text.size()) + " bytes");
+      const std::vector<ClassMasks> masks = masks_of(kernel, text);
+      for (std::size_t w = 0; w < (text.size() + 63) / 64; ++w) ASSERT_TRUE(same(masks[w], expected[w])) << w;
+    }
+  }
+}
+
+// The values of a line as the case reader's scan of one value after another finds them.
+struct Reference {
+  std::vector<ScannedValue> values;
+  bool extra = false;
+};
+
+Reference reference_scan(std::string_view line, int max_values) {
+  Reference reference;
+  int column = 1;
+  for (;;) {
+    int reached = 0;
+    const ScannedValue scanned = scan_value(line, column, reached);
+    if (scanned.absent) break;
+    if (static_cast<int>(reference.values.size()) == max_values) {
+      reference.extra = true;
+      break;
+    }
+    reference.values.push_back(scanned);
+    column = reached;
+  }
+  return reference;
+}
+
+TEST(ValueScan, FindsTheValuesTheCaseReaderFindsOnLinesOfAnyLength) {
+  std::mt19937 rng(11);
+  std::vector<std::string> lines = {"",      "^",       ".",        "-",
+                                    "-.",    "1.2.3.4", "--5-",     "1^2^^3",
+                                    "..5..", " 7. .5",  "-0 -0.5 ", "12345678901234567890.25"};
+  for (int n = 0; n < 600; ++n) lines.push_back(random_text(rng, rng() % 300));
+  for (int n = 0; n < 20; ++n) lines.push_back(random_text(rng, 1000 + rng() % 3000));
+  for (std::string line : lines) {
+    for (char& ch : line)
+      if (ch == '\n') ch = ' ';
+    for (ClassifyKernel kernel : available_kernels()) {
+      // The line stands at every offset within a 64-byte word, after another line.
+      for (std::size_t offset : {0u, 1u, 37u, 63u}) {
+        std::string text = std::string(offset, 'x');
+        if (offset > 0) text.back() = '\n';
+        text += line + "\n9 9 9";
+        const std::vector<ClassMasks> masks = masks_of(kernel, text);
+        for (int max_values : {0, 3, 1000}) {
+          SCOPED_TRACE("line \"" + line.substr(0, 60) + "\", " + std::string(kernel_name(kernel)) +
+                       ", offset " + std::to_string(offset) + ", at most " + std::to_string(max_values));
+          const Reference expected = reference_scan(line, max_values);
+          std::vector<FoundValue> found(static_cast<std::size_t>(max_values) + 1);
+          bool extra = false;
+          const int count =
+              scan_line_values(masks.data(), offset, offset + line.size(), max_values, found.data(), extra);
+          ASSERT_EQ(count, static_cast<int>(expected.values.size()));
+          ASSERT_EQ(extra, expected.extra);
+          for (int k = 0; k < count; ++k) {
+            const ScannedValue& want = expected.values[static_cast<std::size_t>(k)];
+            const FoundValue& got = found[static_cast<std::size_t>(k)];
+            ASSERT_EQ(got.missing, want.missing) << "value " << k;
+            if (want.missing) continue;
+            ASSERT_EQ(got.begin - offset + 1, static_cast<std::size_t>(want.token_column)) << "value " << k;
+            ASSERT_EQ(got.length, want.length) << "value " << k;
+            ASSERT_EQ(got.int_part, want.int_part) << "value " << k;
+            ASSERT_EQ(got.decimals, want.decimals) << "value " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvanto
