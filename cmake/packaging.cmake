@@ -27,6 +27,9 @@ install(FILES ${KELVANTO_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # the console font's, in the machine-readable form Debian reads), the package's changelog.
 install(FILES ${KELVANTO_GUIDE_GZ} ${KELVANTO_CHANGELOG_GZ} cmake/debian/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian reports on purpose, each with the reason (the file's comments).
+install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME kelvanto)
 # The guide's screenshots, once scripts/take_screenshots.sh has made them.
 file(GLOB KELVANTO_GUIDE_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/images/*.png)
 if(KELVANTO_GUIDE_IMAGES)
@@ -98,6 +101,7 @@ include(CPack)
 if(KELVANTO_TESTS AND NOT KELVANTO_SANITIZE)
   add_test(NAME package.deb
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_deb.sh
-      ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${KELVANTO_PACKAGE_VERSION} ${KELVANTO_PACKAGE_NEEDS_SDL})
+      ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${KELVANTO_PACKAGE_VERSION}
+      ${KELVANTO_PACKAGE_NEEDS_SDL})
   set_tests_properties(package.deb PROPERTIES LABELS package TIMEOUT 300)
 endif()
