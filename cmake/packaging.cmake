@@ -4,6 +4,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS kelvanto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's relocations are resolved at start and then made read-only, as Debian
+# builds its programs.
+target_link_options(kelvanto PRIVATE "LINKER:-z,relro,-z,now")
 
 # Debian keeps manual pages and documentation larger than 4 kB compressed (gzip -9, -n
 # for no name or time stamp, so the files are the same from one build to the next).
