@@ -36,7 +36,8 @@ constexpr const char* help_text =
     "  --jobs N   read the data section on N threads (default: one per hardware thread;\n"
     "             1 reads it on one); the output is the same at any number\n"
     "  --         the arguments after it are names, even when they begin with -\n"
-    "See kelvanto(1) and docs/guide.md.\n";
+    "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
+    "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
 
 constexpr int MAX_JOBS = 1024;
 

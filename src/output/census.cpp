@@ -6,9 +6,10 @@
 #include "ui/spinner.h"
 
 namespace kelvanto {
-void take_census(Session& session, RunTables& tables) {
-  CensusFigures figures = census_pass(*session.document, tables.variable_count, pass_settings(session.jobs),
-                                      [&](std::int64_t lines) { spin_progress_lines(session, lines); });
+
+void take_census(DataPasses& passes, RunTables& tables) {
+  CensusFigures figures = census_pass(passes.document, tables.variable_count, pass_settings(passes.jobs),
+                                      [&](std::int64_t lines) { spin_progress_lines(passes.ui, lines); });
   tables.case_count = figures.case_count;
   tables.max_width = std::move(figures.max_width);
   tables.max_decimals = std::move(figures.max_decimals);
@@ -22,7 +23,7 @@ void take_census(Session& session, RunTables& tables) {
   // The counts keep their columns while they fit and take more when they need them.
   const std::string message = " there were " + right_justified_min(tables.case_count, 7) + " cases and" +
                               right_justified_min(tables.variable_count, 4) + " variables.`";
-  draw_message(session, 50, 350, 15, message);
+  draw_message(passes.ui, 50, 350, 15, message);
 }
 
 }  // namespace kelvanto

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace kelvanto {
+
+// Where the output's lines go, one at a time; every line ends with CR LF there. The
+// driver's sink opens the output file when its first line comes, if the file dialog
+// left it unopened.
+struct OutputSink {
+  virtual ~OutputSink() = default;
+  virtual void write_line(std::string_view line) = 0;
+  // Lines that already end with CR LF; a sink that can takes them in one piece.
+  virtual void write_lines(std::string_view lines) {
+    for (std::size_t end; (end = lines.find("\r\n")) != std::string_view::npos; lines.remove_prefix(end + 2))
+      write_line(lines.substr(0, end));
+  }
+};
+
+}  // namespace kelvanto
