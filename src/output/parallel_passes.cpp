@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -86,10 +87,10 @@ std::size_t walk_lines(Block& block, std::size_t from, OnLine on_line) {
 // Threads that run work(slot) for the slots handed to them.
 class Workers {
  public:
+  // The threads start when a second block waits: a document of one block is read on
+  // the calling thread alone, without the cost of starting threads.
   Workers(int threads, std::size_t slots, std::function<void(std::size_t)> work)
-      : work_(std::move(work)), done_(slots, 1), errors_(slots) {
-    for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { serve(); });
-  }
+      : threads_wanted_(threads), work_(std::move(work)), done_(slots, 1), errors_(slots) {}
   // Work in hand is finished (its blocks are in use until then); work not begun is
   // dropped.
   ~Workers() {
@@ -102,10 +103,19 @@ class Workers {
     for (std::thread& thread : threads_) thread.join();
   }
   void submit(std::size_t slot) {
+    bool start = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       done_[slot] = 0;
       queue_.push_back(slot);
+      start = threads_.empty() && queue_.size() >= 2;
+    }
+    // A thread the system refuses is no failure: the calling thread takes the work that
+    // waits for it.
+    try {
+      if (start)
+        for (int t = 0; t < threads_wanted_; ++t) threads_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
     }
     ready_.notify_one();
   }
@@ -157,6 +167,7 @@ class Workers {
     finished_.notify_one();
   }
 
+  int threads_wanted_;
   std::function<void(std::size_t)> work_;
   std::mutex mutex_;
   std::condition_variable ready_, finished_;

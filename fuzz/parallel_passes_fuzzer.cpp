@@ -1,0 +1,109 @@
+// The passes over the data section in blocks, on several threads, against the same
+// passes on one thread and against one line at a time through read_case. The first
+// byte of the input gives the number of variables, the second which of them are
+// dropped; the rest is the data section. The census figures and the data lines must
+// be the same at every number of jobs and every block size, small blocks included
+// (lines longer than a block are read in pieces).
+#include <string>
+#include <vector>
+
+#include "base/tables.h"
+#include "output/case_reader.h"
+#include "output/field_layout.h"
+#include "output/parallel_passes.h"
+#include "platform/buffered_files.h"
+#include "reference_document.h"
+#include "testing/test_platform.h"
+
+using namespace kelvanto;
+using kelvanto::fuzzing::fail;
+
+namespace {
+
+class StringBytes final : public ByteSource {
+ public:
+  explicit StringBytes(const std::string& text) : text_(text) {}
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= text_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(size, text_.size() - offset);
+    text_.copy(buffer, count, static_cast<std::size_t>(offset));
+    return count;
+  }
+
+ private:
+  const std::string& text_;
+};
+
+struct PassResult {
+  CensusFigures census;
+  std::string lines;
+};
+
+PassResult run_passes(const std::string& text, RunTables& tables, const PassSettings& settings,
+                      bool lay_out) {
+  BufferedDocument document(std::make_unique<StringBytes>(text), 64);
+  PassResult result;
+  std::int64_t told = 0;
+  result.census =
+      census_pass(document, tables.variable_count, settings, [&](std::int64_t lines) { told += lines; });
+  if (told != result.census.case_count) fail("the census told of another number of lines");
+  if (lay_out) {
+    tables.case_count = result.census.case_count;
+    tables.max_width = result.census.max_width;
+    tables.max_decimals = result.census.max_decimals;
+    lay_out_fields(tables);
+    settle_field_kinds(tables);
+  }
+  document.rewind();
+  told = 0;
+  data_pass(
+      document, tables, settings, [&](std::int64_t lines) { told += lines; },
+      [&](std::string_view lines) { result.lines += lines; });
+  if (told != result.census.case_count) fail("the data pass told of another number of lines");
+  return result;
+}
+
+bool same_census(const CensusFigures& a, const CensusFigures& b) {
+  return a.case_count == b.case_count && a.max_width.items == b.max_width.items &&
+         a.max_decimals.items == b.max_decimals.items && a.short_case_count == b.short_case_count &&
+         a.first_short_case == b.first_short_case && a.long_case_count == b.long_case_count &&
+         a.first_long_case == b.first_long_case;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const int variables = 1 + data[0] % 40;
+  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  RunTables tables;
+  std::vector<std::string> names;
+  for (int v = 1; v <= variables; ++v) names.push_back("v" + std::to_string(v));
+  define_variables(tables, names);
+  for (int v = 1; v <= variables; ++v) tables.is_dropped[v] = (data[1] >> (v % 8)) & 1 && v % 3 == 0;
+
+  const PassResult single = run_passes(text, tables, PassSettings{1, 0}, true);
+
+  // One line at a time, as the passes read before they read blocks.
+  {
+    BufferedDocument document(std::make_unique<StringBytes>(text), 64);
+    PerVariable widths, places, int_parts;
+    CaseRecord record;
+    record.keep_values = false;
+    std::int64_t cases = 0;
+    while (!read_case(document, variables, record, widths, places, int_parts)) ++cases;
+    if (cases != single.census.case_count) fail("the census counted another number of cases");
+    widths.grow_to(variables, 0);
+    places.grow_to(variables, 0);
+    if (widths.items != single.census.max_width.items || places.items != single.census.max_decimals.items)
+      fail("the census measured the variables otherwise than one line at a time");
+  }
+
+  for (const PassSettings settings : {PassSettings{1, 16}, PassSettings{2, 16}, PassSettings{3, 100},
+                                      PassSettings{15, 40}, PassSettings{4, 0}}) {
+    const PassResult several = run_passes(text, tables, settings, false);
+    if (!same_census(several.census, single.census)) fail("the census differs with another number of jobs");
+    if (several.lines != single.lines) fail("the data lines differ with another number of jobs");
+  }
+  return 0;
+}
