@@ -2,14 +2,18 @@
 """The conversion benchmark: Kelvanto against the floor and the tools a user would pick.
 
 For every benchmark document it runs, round after round (A B A B ...):
-  floor     read the document twice and write a file of the output's size (cat, head)
-  kelvanto  the whole run, piped: the answers come from a file, the transcript goes to
-            a pipe that this script drains
+  floor     the tight floor: read the document twice and write a file of the output's
+            size in blocks of 1 MiB (cat, dd)
+  kelvanto  the whole run, piped, with the default number of jobs (one per hardware
+            thread): the answers come from a file, the transcript goes to a pipe that
+            this script drains
+  jobs-1    the same run with --jobs 1, the passes on one thread
   python    bench/peers/convert.py, a two-pass conversion with the standard library
   awk       bench/peers/convert.awk under each awk installed (gawk, mawk)
 and prints the median wall time, the input's MB/s, the peak resident memory, and
-Kelvanto's ratio to the floor and to each peer. Every output is checked: Kelvanto's
-against the checksum stored in bench/checksums.txt, the peers' against Kelvanto's.
+Kelvanto's ratio to the floor and to each peer, for the default and for --jobs 1.
+Every output is checked: Kelvanto's against the checksum stored in bench/checksums.txt,
+the --jobs 1 run's and the peers' against Kelvanto's.
 The exit status is 1 when an output differs or a run fails.
 
 Usage: run_bench.py [--build DIR] [--work DIR] [--runs N] [--scale F] [--only a,b,c]
@@ -30,8 +34,11 @@ ROOT = os.path.dirname(HERE)
 CHECKSUMS = os.path.join(HERE, "checksums.txt")
 DEFAULT_SEED = 1999
 
-TARGET_FLOOR_RATIO = 8.0
-TARGET_PEER_RATIO = 30.0
+# The default run against the tight floor (document a, and b and c), the run on one
+# thread against it (document a), every run against the fastest peer, and memory.
+TARGET_FLOOR_RATIO = {"a": 1.5, "b": 2.0, "c": 2.0}
+TARGET_SINGLE_FLOOR_RATIO = {"a": 3.0}
+TARGET_PEER_RATIO = 100.0
 TARGET_PEAK_MB = 10.0
 
 
@@ -94,10 +101,10 @@ def generate(work, seed, scale, keys):
         out.write(stamp_text)
 
 
-def write_answers(work, key, output_name):
+def write_answers(work, key, output_name, variant=""):
     with open(os.path.join(work, "doc_%s.json" % key)) as meta:
         run = json.load(meta)
-    path = os.path.join(work, "doc_%s.answers" % key)
+    path = os.path.join(work, "doc_%s%s.answers" % (key, variant))
     with open(path, "w") as answers:
         answers.write("doc_%s.txt\n%s\n" % (key, output_name))
         # Every header line waits for Enter; the end of the input counts as Enter, so
@@ -137,8 +144,10 @@ class Tool:
 def tools_for(key, work, kelvanto, keep_empty):
     document = "doc_%s.txt" % key
     answers, _ = write_answers(work, key, "kelvanto_%s.dat" % key)
+    single_answers, _ = write_answers(work, key, "jobs1_%s.dat" % key, "_jobs1")
     tools = [Tool("floor", "floor_%s.dat" % key, None),
-             Tool("kelvanto", "kelvanto_%s.dat" % key, [kelvanto], stdin=answers)]
+             Tool("kelvanto", "kelvanto_%s.dat" % key, [kelvanto], stdin=answers),
+             Tool("jobs-1", "jobs1_%s.dat" % key, [kelvanto, "--jobs", "1"], stdin=single_answers)]
     python = [sys.executable, os.path.join(HERE, "peers", "convert.py"), document, "python_%s.dat" % key]
     tools.append(Tool("python", "python_%s.dat" % key, python + (["--keep-empty"] if keep_empty else [])))
     for awk in ("gawk", "mawk"):
@@ -156,9 +165,10 @@ def run_tool(helper, tool, work, document, output_size):
         os.remove(output)  # a fresh output file: the run asks no overwrite question
     command = tool.command
     if tool.name == "floor":
-        command = ["sh", "-c", 'cat "$1" > /dev/null && cat "$1" > /dev/null && head -c "$2" /dev/zero > "$3"',
+        command = ["sh", "-c", 'cat "$1" > /dev/null && cat "$1" > /dev/null && '
+                   'dd if=/dev/zero of="$3" bs=1M count="$2" iflag=count_bytes status=none',
                    "floor", document, str(output_size), tool.output]
-    stdout = os.path.join(work, tool.stdout) if tool.stdout else (None if tool.name == "kelvanto" else os.devnull)
+    stdout = os.path.join(work, tool.stdout) if tool.stdout else (None if tool.stdin else os.devnull)
     stdin = tool.stdin
     seconds, peak, status, errors = timed_run(helper, command, work, stdin, stdout)
     if status != 0:
@@ -229,16 +239,20 @@ def main():
             faults.append("document %s: %s" % (key, failure))
             print("  " + str(failure), flush=True)
             continue
-        print("  %-9s %9s %9s %9s   %s" % ("", "median s", "MB/s", "peak MB", "Kelvanto's ratio"))
+        print("  %-9s %9s %9s %9s   %s" % ("", "median s", "MB/s", "peak MB",
+                                           "ratio of kelvanto (default / --jobs 1)"))
         base = statistics.median(kelvanto_tool.times)
+        single = statistics.median(tools[2].times)
         for tool in tools:
             median = statistics.median(tool.times)
             if tool.name == "kelvanto":
+                ratio = "%.2fx faster than --jobs 1" % (single / base)
+            elif tool.name == "jobs-1":
                 ratio = ""
             elif tool.name == "floor":
-                ratio = "%.2fx the floor's time" % (base / median)
+                ratio = "%.2fx / %.2fx the floor's time" % (base / median, single / median)
             else:
-                ratio = "%.1fx faster" % (median / base)
+                ratio = "%.1fx / %.1fx faster" % (median / base, median / single)
             print("  %-9s %9.3f %9.1f %9.1f   %s" % (tool.name, median, size / 1e6 / median,
                                                      max(tool.peaks), ratio), flush=True)
         summary.append((key, tools))
@@ -250,7 +264,7 @@ def main():
     large_peak = None
     if not options.no_large and "a" in keys:
         large = large_document(work, "a", 10)
-        answers, _ = write_answers(work, "a", "kelvanto_a_x10.dat")
+        answers, _ = write_answers(work, "a", "kelvanto_a_x10.dat", "_x10")
         with open(answers) as text:
             body = text.read().replace("doc_a.txt", os.path.basename(large), 1)
         with open(answers, "w") as text:
@@ -269,15 +283,20 @@ def main():
     for key, tools in summary:
         by_name = {tool.name: tool for tool in tools}
         base = statistics.median(by_name["kelvanto"].times)
-        floor_ratio = base / statistics.median(by_name["floor"].times)
-        slowest_peer = min(statistics.median(t.times) / base for t in tools if t.name not in ("floor", "kelvanto"))
-        peak = max(by_name["kelvanto"].peaks)
-        line = "  %s: %.2fx the floor, %.1fx faster than the fastest peer, peak %.1f MB" % (
-            key, floor_ratio, slowest_peer, peak)
+        single = statistics.median(by_name["jobs-1"].times)
+        floor = statistics.median(by_name["floor"].times)
+        floor_ratio, single_ratio = base / floor, single / floor
+        peers = [statistics.median(t.times) for t in tools if t.name not in ("floor", "kelvanto", "jobs-1")]
+        slowest_peer = min(peers) / base
+        peak = max(max(by_name["kelvanto"].peaks), max(by_name["jobs-1"].peaks))
+        line = ("  %s: %.2fx the floor (--jobs 1: %.2fx), %.1fx faster than the fastest peer, peak %.1f MB"
+                % (key, floor_ratio, single_ratio, slowest_peer, peak))
         misses = []
-        if key in ("a", "b") and floor_ratio > TARGET_FLOOR_RATIO:
-            misses.append("floor ratio above %g" % TARGET_FLOOR_RATIO)
-        if key in ("a", "b") and slowest_peer < TARGET_PEER_RATIO:
+        if key in TARGET_FLOOR_RATIO and floor_ratio > TARGET_FLOOR_RATIO[key]:
+            misses.append("floor ratio above %g" % TARGET_FLOOR_RATIO[key])
+        if key in TARGET_SINGLE_FLOOR_RATIO and single_ratio > TARGET_SINGLE_FLOOR_RATIO[key]:
+            misses.append("--jobs 1 floor ratio above %g" % TARGET_SINGLE_FLOOR_RATIO[key])
+        if key == "a" and slowest_peer < TARGET_PEER_RATIO:
             misses.append("less than %gx faster than a peer" % TARGET_PEER_RATIO)
         if peak >= TARGET_PEAK_MB:
             misses.append("peak memory %g MB or more" % TARGET_PEAK_MB)

@@ -200,7 +200,8 @@ void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t 
       if (take(block)) return;
     }
   }
-  Workers workers(jobs, blocks.size(), [&](std::size_t slot) { scan(blocks[slot]); });
+  const int threads = std::min(jobs, static_cast<int>(blocks.size()) - 1);
+  Workers workers(threads, blocks.size(), [&](std::size_t slot) { scan(blocks[slot]); });
   std::size_t issued = 0, taken = 0;
   bool reading = true, long_line_next = false;
   for (;;) {
@@ -229,7 +230,12 @@ void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t 
   }
 }
 
-int block_count(int jobs) { return jobs <= 1 ? 1 : jobs + 1; }
+// One block more than threads, so that a thread finds a block read while the calling
+// thread writes out another; no more than the memory for blocks holds at their least
+// size, so that a large --jobs does not make the run large.
+constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (4 * (std::size_t{16} << 10)));
+
+int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCKS); }
 
 // The census of a block: the lines' token maxima and uneven lines.
 void census_scan(Block& block, int variable_count) {
@@ -265,8 +271,17 @@ void census_scan(Block& block, int variable_count) {
 
 // The fixed part of every data line: its length, the fields, and a blank line to start
 // each line from, so that the fields of variables a line does not reach cost nothing.
+// What the data pass needs of one variable, side by side.
+struct FieldSpec {
+  int end_col = 0;
+  int width = 0;  // as the census measured it
+  int decimals = 0;
+  bool is_integer = false;
+  bool written = false;  // not dropped
+};
+
 struct DataShape {
-  const RunTables& tables;
+  std::vector<FieldSpec> fields;  // index 0 is variable 1
   int variable_count;
   std::size_t line_length;
   std::string blank;
@@ -283,31 +298,40 @@ DataShape data_shape(const RunTables& tables) {
     line_length = tables.end_col[i];
     if (first_end == 0) first_end = tables.end_col[i];
   }
-  return DataShape{tables, tables.variable_count, static_cast<std::size_t>(line_length),
+  std::vector<FieldSpec> fields(static_cast<std::size_t>(tables.variable_count));
+  for (int i = 1; i <= tables.variable_count; ++i) {
+    FieldSpec& field = fields[static_cast<std::size_t>(i - 1)];
+    field.width = tables.max_width[i];
+    field.decimals = tables.max_decimals[i];
+    field.written = !tables.is_dropped[i];
+    if (field.written) {
+      field.end_col = tables.end_col[i];
+      field.is_integer = tables.is_integer[i];
+    }
+  }
+  return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
                    std::string(static_cast<std::size_t>(line_length), ' '), first_end >= 8};
 }
 
 // Whether a token still fits the field the census laid out for it: were it read into
 // the running maxima, they would change.
-inline bool fits(const RunTables& tables, int i, const FoundValue& value) {
-  const int width = tables.max_width[i];
-  const int places = tables.max_decimals[i];
-  if (value.length > width || value.decimals > places) return false;
-  return places <= 0 || value.int_part + places + 1 <= width;
+inline bool fits(const FieldSpec& field, const FoundValue& value) {
+  if (value.length > field.width || value.decimals > field.decimals) return false;
+  return field.decimals <= 0 || value.int_part + field.decimals + 1 <= field.width;
 }
 
 // Puts the fields of one case into line (line_length bytes, blanks where no field is).
 void put_fields(const DataShape& shape, char* line, const FoundValue* values, int found, const char* text) {
-  const RunTables& tables = shape.tables;
-  for (int i = std::min(found, shape.variable_count); i >= 1; --i) {
-    const FoundValue& value = values[i - 1];
+  for (int k = std::min(found, shape.variable_count) - 1; k >= 0; --k) {
+    const FoundValue& value = values[k];
+    const FieldSpec& field = shape.fields[static_cast<std::size_t>(k)];
     // A dropped variable's value is read and passed over; a missing one stays blank.
-    if (tables.is_dropped[i] || value.missing) continue;
-    char* const field_end = line + tables.end_col[i];
+    if (!field.written || value.missing) continue;
+    char* const field_end = line + field.end_col;
     const std::string_view token(text + value.begin, static_cast<std::size_t>(value.length));
     const char* const readable_end = token.data() + token.size() + PIECE_SLACK;
-    if (!put_number_word(field_end, token, readable_end, tables.is_integer[i], tables.max_decimals[i]))
-      put_number_text(field_end, token, tables.is_integer[i], tables.max_decimals[i]);
+    if (!put_number_word(field_end, token, readable_end, field.is_integer, field.decimals))
+      put_number_text(field_end, token, field.is_integer, field.decimals);
   }
 }
 
@@ -319,11 +343,11 @@ void data_scan(Block& block, std::size_t from, const DataShape& shape, std::stri
   block.out_used = 0;
   block.changed = false;
   FoundValue* const values = block.values.data();
-  const RunTables& tables = shape.tables;
+  const FieldSpec* const fields = shape.fields.data();
   // Room for every line of the block, up to a bound that keeps a block of empty lines
   // from taking much memory; the lines beyond it are written in a second round.
   std::size_t lines = from < block.size && block.text[block.size - 1] != '\n' ? 1 : 0;
-  for (std::size_t i = from / 64; i < (block.size + 63) / 64; ++i)
+  for (std::size_t i = from / 64; i < (block.size + 63) / 64; ++i)  // from a word's start: a bound
     lines += static_cast<std::size_t>(std::popcount(block.masks[i].line_feeds));
   const std::size_t most = std::max<std::size_t>(block.out_limit / line_size, 1);
   if (block.out.size() < std::min(lines, most) * line_size)
@@ -333,7 +357,7 @@ void data_scan(Block& block, std::size_t from, const DataShape& shape, std::stri
     bool extra = false;
     const int found = scan_line_values(block.masks.data(), begin, end, shape.variable_count, values, extra);
     for (int k = 0; k < found; ++k) {
-      if (!values[k].missing && !fits(tables, k + 1, values[k])) {
+      if (!values[k].missing && !fits(fields[k], values[k])) {
         block.changed = true;
         return false;
       }
