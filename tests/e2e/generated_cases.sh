@@ -138,7 +138,9 @@ case $case_name in
     printf 'doc.txt\nout.dat\n\n\n\n' >&3
     wait_for_output "Should these variables be ignored?"
     truncate -s 1000 doc.txt
-    printf 'n\n\n' >&3
+    # Only the answer the run reads before it ends: a run that ends at once leaves no
+    # reader for a further line, and the write would kill the script.
+    printf 'n\n' >&3
     finish_piped
     expect_fatal "kelvanto: the input document changed while it was read"
     ;;
