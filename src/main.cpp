@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,27 +26,48 @@ namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
-constexpr const char* usage_line = "Usage: kelvanto [--help] [--version] [--] [OUTPUT-NAME...]";
+constexpr const char* usage_line =
+    "Usage: kelvanto [--help] [--version] [--syntax FILE] [--] [OUTPUT-NAME...]";
 constexpr const char* help_text =
     "Converts a free-format data document into a fixed-format data file.\n"
     "The program asks for the document and the output file when it starts.\n"
     "Arguments name the output file when the overwrite question is not answered yes;\n"
     "an existing file of such a name is asked about as well.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         the arguments after it are names, even when they begin with -\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
+    "  --syntax FILE    also write FILE, a PSPP syntax file that reads the output\n"
+    "                   (written only when the conversion completes; an existing\n"
+    "                   FILE is asked about first)\n"
+    "  --               the arguments after it are names, even when they begin with -\n"
     "See kelvanto(1) and docs/guide.md.\n";
 
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
 
-RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
-                    const std::vector<std::string>& names) {
+// What the command line asks of the run.
+struct RunRequest {
+  std::vector<std::string> names;  // output names for the fallback path
+  std::string syntax_name;         // --syntax
+};
+
+// The local date of the run, as the syntax file records it.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = {};
+  if (::localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0)
+    return "an unknown date";
+  return text;
+}
+
+RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events, const RunRequest& request) {
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
   PosixFiles files;
   Session session(video, console, files, events);
-  session.spare_output_names = names;
+  session.spare_output_names = request.names;
+  session.syntax_name = request.syntax_name;
+  session.run_date = today();
   auto tables = std::make_unique<RunTables>();
   return run_program(session, *tables);
 }
@@ -64,13 +86,13 @@ int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
 
 // The window when the run is interactive and a display takes one; otherwise the
 // terminal, without a word about the window.
-int run_in_chosen_frontend(const std::vector<std::string>& names) {
+int run_in_chosen_frontend(const RunRequest& request) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
     if (auto window = WindowFrontend::open(*screen)) {
-      const RunOutcome outcome = run_with(*screen, *window, *window, names);
+      const RunOutcome outcome = run_with(*screen, *window, *window, request);
       window->finish();
       return exit_with(outcome, window->transcript_failure());
     }
@@ -78,7 +100,7 @@ int run_in_chosen_frontend(const std::vector<std::string>& names) {
 #endif
   TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal);
   TerminalInput input(stdin, view);
-  const RunOutcome outcome = run_with(*screen, input, view, names);
+  const RunOutcome outcome = run_with(*screen, input, view, request);
   view.video_mode_set(TEXT_MODE);  // end the transcript's last line
   try {
     view.flush();
@@ -105,7 +127,9 @@ int main(int argc, char** argv) {
   using namespace kelvanto;
   // Every argument that begins with "-" is an option, up to "--"; the others are the
   // output names of the fallback path, in order.
-  std::vector<std::string> names;
+  RunRequest request;
+  std::vector<std::string>& names = request.names;
+  bool have_syntax = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -117,6 +141,20 @@ int main(int argc, char** argv) {
       return print_and_exit((std::string(usage_line) + "\n" + help_text).c_str());
     } else if (argument == "--version") {
       return print_and_exit(version_text);
+    } else if (argument == "--syntax" || argument.starts_with("--syntax=")) {
+      // The file name is the next argument, whatever it begins with, or follows "=".
+      const bool joined = argument != "--syntax";
+      if (!joined && i + 1 == argc) {
+        report("--syntax needs a file name; " + std::string(usage_line));
+        return EXIT_FATAL;
+      }
+      request.syntax_name = joined ? argument.substr(std::strlen("--syntax=")) : std::string(argv[++i]);
+      if (request.syntax_name.empty() || have_syntax) {
+        report(std::string(have_syntax ? "--syntax given twice" : "--syntax needs a file name") + "; " +
+               usage_line);
+        return EXIT_FATAL;
+      }
+      have_syntax = true;
     } else {
       report("unknown option " + argument + "; " + usage_line);
       return EXIT_FATAL;
@@ -126,5 +164,5 @@ int main(int argc, char** argv) {
   // A file too large for its limit is a write error to report, not a silent end.
   ::signal(SIGXFSZ, SIG_IGN);
   install_signal_cleanup();
-  return run_in_chosen_frontend(names);
+  return run_in_chosen_frontend(request);
 }

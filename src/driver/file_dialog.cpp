@@ -35,6 +35,7 @@ bool overwrite_confirmed(Session& session, std::string_view shown) {
 std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& name, std::string_view shown) {
   OutputOpening opening = session.files.try_open_output(name);
   if (!opening.output) write_cannot(session, "  Cannot create: ", shown, opening.reason);
+  if (opening.output) session.output_name = name;  // every output begun here becomes the output
   return std::move(opening.output);
 }
 
@@ -94,6 +95,7 @@ void select_files(Session& session) {
     DocumentOpening opening = session.files.try_open_document(name);
     if (opening.document) {
       session.document = std::move(opening.document);
+      session.document_name = name;
       break;
     }
     if (opening.not_found) {
