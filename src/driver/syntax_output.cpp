@@ -17,18 +17,18 @@ void begin_syntax_file(Session& session) {
   if (place.kind == OutputPlace::Kind::unusable)
     throw FatalError("cannot create " + name + ": " + place.reason);
   if (place.kind == OutputPlace::Kind::existing) {
-    write_line(session, " ");
-    write_line(session, "  The present contents of the syntax file " + name + " will be lost.");
-    write_open(session, "                                    Okay? (Y or N): ");
-    if (!is_yes(read_answer(session))) {
+    write_line(session.ui, " ");
+    write_line(session.ui, "  The present contents of the syntax file " + name + " will be lost.");
+    write_open(session.ui, "                                    Okay? (Y or N): ");
+    if (!is_yes(read_answer(session.ui))) {
       // The user keeps the file; a conversion without the syntax it asked for is not
       // what the command line said, so the run ends here, before anything is read.
-      write_line(session, "  Syntax file kept: " + name);
-      write_line(session, " Stop - Program terminated.");
+      write_line(session.ui, "  Syntax file kept: " + name);
+      write_line(session.ui, " Stop - Program terminated.");
       throw RunStopped{};
     }
   } else {
-    write_line(session, "  Syntax file will be created: " + name);
+    write_line(session.ui, "  Syntax file will be created: " + name);
   }
   session.syntax = session.files.open_output(name);
 }

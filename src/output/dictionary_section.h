@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "output/data_passes.h"
 
 namespace kelvanto {
 
@@ -18,7 +18,7 @@ std::string label_line(int code, const LabelText& text);
 
 // Writes the dictionary at the top of the output: the layout line and label block of
 // every variable that is not dropped, then "begin data".
-void write_dictionary_section(Session& session, const RunTables& tables);
+void write_dictionary_section(DataPasses& passes, const RunTables& tables);
 
 // The number of lines write_dictionary_section writes, "begin data" included: the lines
 // a program that reads the output skips to reach the first data line.
