@@ -11,8 +11,6 @@ void begin_syntax_file(Session& session) {
   if (name.empty()) return;
   if (session.files.is_open_document(name))
     throw FatalError("the syntax file " + name + " is the input document");
-  if (!session.output_name.empty() && name == session.output_name)
-    throw FatalError("the syntax file " + name + " is the output file");
   const OutputPlace place = session.files.look_at_output(name);
   if (place.kind == OutputPlace::Kind::unusable)
     throw FatalError("cannot create " + name + ": " + place.reason);

@@ -15,8 +15,9 @@ namespace kelvanto {
 // Settles the syntax file on the text screen, right after the output file. A new name is
 // created at once ("Syntax file will be created:"); an existing file gets the overwrite
 // question, and any answer but yes ends the run in order with the file untouched. A
-// name that cannot be created, or that is the document or the output, is a fatal error.
-// Nothing happens without --syntax.
+// name that cannot be created, or that is the document, is a fatal error (the file
+// dialog refuses the syntax file's name as the output). Nothing happens without
+// --syntax.
 void begin_syntax_file(Session& session);
 
 // Writes the syntax for the conversion just written into the temporary file; returns

@@ -140,7 +140,6 @@ TEST(SyntaxOutput, NamesThatCannotBeTheSyntaxFileAreRefusedBeforeTheRun) {
     const char* error;
   } cases[] = {
       {"doc.txt", "the syntax file doc.txt is the input document"},
-      {"out.dat", "the syntax file out.dat is the output file"},
       {"adir", "cannot create adir: Is a directory"},
   };
   for (const auto& c : cases) {
@@ -153,6 +152,24 @@ TEST(SyntaxOutput, NamesThatCannotBeTheSyntaxFileAreRefusedBeforeTheRun) {
     EXPECT_EQ(r.t.files.files, (std::map<std::string, std::string>{{"doc.txt", document}}));
     EXPECT_FALSE(r.t.drew(100, 420, 10, " Please wait while data is processed."));
   }
+}
+
+// The syntax file's name is refused as the output, typed or as a fallback name, as the
+// document's is.
+TEST(SyntaxOutput, TheSyntaxFileIsNoOutputName) {
+  SyntaxRun r("out.sps", {"doc.txt", "out.sps", "out.dat", "n"});
+  r.t.files.files["out.dat"] = "kept";
+  r.t.session.spare_output_names = {"out.sps", "other.dat"};
+  EXPECT_EQ(r.run().exit_status, EXIT_COMPLETED);
+  EXPECT_TRUE(r.shows("\n This is the syntax file; it cannot be the output file.\n"));
+  int refusals = 0;
+  for (auto at = r.t.events.transcript.find("This is the syntax file"); at != std::string::npos;
+       at = r.t.events.transcript.find("This is the syntax file", at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 2);
+  EXPECT_EQ(r.t.files.files["out.dat"], "kept");
+  EXPECT_EQ(r.t.files.files["other.dat"], converted);
+  EXPECT_NE(r.t.files.files["out.sps"].find("DATA LIST FILE='other.dat' "), std::string::npos);
 }
 
 TEST(SyntaxOutput, WhatTheSyntaxReadsOtherwiseIsAmongTheRunsNotes) {
