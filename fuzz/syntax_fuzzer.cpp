@@ -173,8 +173,11 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
       fail("a field at other columns or with other decimals than the dictionary's");
     if (!is_pspp_name(name)) fail("a name PSPP does not take");
     if (!taken.insert(upper_ascii(name)).second) fail("two fields of one name");
-    // A name PSPP takes is changed only when an earlier field has it in other letter case.
-    if (is_pspp_name(entry.name) && name != entry.name &&
+    // A name of ASCII that PSPP takes is changed only when an earlier field has it in
+    // other letter case. (Beyond ASCII the program keeps only the letters it knows.)
+    const bool ascii = std::all_of(entry.name.begin(), entry.name.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    if (ascii && is_pspp_name(entry.name) && name != entry.name &&
         std::none_of(
             dictionary.begin(), dictionary.begin() + static_cast<long>(v),
             [&](const DictionaryEntry& e) { return upper_ascii(e.name) == upper_ascii(entry.name); }))

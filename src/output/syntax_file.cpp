@@ -10,14 +10,63 @@ namespace kelvanto {
 namespace {
 
 bool is_control(unsigned char ch) { return ch < 0x20 || ch == 0x7f; }
-bool is_ascii_letter(unsigned char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
-bool is_digit(unsigned char ch) { return ch >= '0' && ch <= '9'; }
 
-// Bytes beyond ASCII are taken as they are: PSPP takes the letters of other scripts in
-// names.
-bool may_begin_name(unsigned char ch) { return is_ascii_letter(ch) || ch >= 0x80; }
-bool may_continue_name(unsigned char ch) {
-  return may_begin_name(ch) || is_digit(ch) || ch == '.' || ch == '_' || ch == '@' || ch == '#' || ch == '$';
+// What a character may be in a PSPP name: PSPP takes letters, marks and symbols of any
+// script, but no punctuation or blank of any script. Beyond ASCII only the letters of
+// the common scripts, known here by their ranges, are taken; any other character
+// (punctuation such as a middle dot or a dash, and bytes that are no UTF-8) is treated
+// as one PSPP might refuse, so that the syntax never fails on a name.
+enum class NameCharacter { begins, continues, other };
+
+struct Character {
+  std::size_t length = 1;
+  NameCharacter kind = NameCharacter::other;
+};
+
+bool is_known_letter(char32_t c) {
+  if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
+  if (c >= 0xC0 && c <= 0x2FF) return c != 0xD7 && c != 0xF7;     // Latin
+  if (c >= 0x370 && c <= 0x3FF) return c != 0x37E && c != 0x387;  // Greek, less its punctuation
+  const struct {
+    char32_t first, last;
+  } ranges[] = {
+      {0x400, 0x482},   {0x48A, 0x52F},    // Cyrillic
+      {0x5D0, 0x5EA},   {0x620, 0x64A},    // Hebrew and Arabic letters
+      {0x3041, 0x3096}, {0x30A1, 0x30FA},  // kana
+      {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3},  // CJK ideographs, Hangul syllables
+  };
+  for (const auto& range : ranges)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
+}
+
+bool is_known_mark(char32_t c) { return (c >= 0x300 && c <= 0x36F) || (c >= 0x483 && c <= 0x489); }
+
+Character name_character(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) {
+    const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    const bool other_part = (byte >= '0' && byte <= '9') || byte == '.' || byte == '_' || byte == '@' ||
+                            byte == '#' || byte == '$';
+    return {1, letter ? NameCharacter::begins : other_part ? NameCharacter::continues : NameCharacter::other};
+  }
+  // A UTF-8 character of two to four bytes, in its shortest form.
+  const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || at + length > text.size()) return {};
+  char32_t code = byte & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return {};
+    code = (code << 6) | (next & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {};
+  if (is_known_letter(code)) return {length, NameCharacter::begins};
+  if (is_known_mark(code)) return {length, NameCharacter::continues};
+  return {length, NameCharacter::other};
 }
 
 std::string upper(std::string_view text) {
@@ -35,20 +84,30 @@ bool is_reserved(std::string_view name) {
 }
 
 bool is_pspp_name(std::string_view name) {
-  if (name.empty() || !may_begin_name(static_cast<unsigned char>(name.front()))) return false;
-  for (char ch : name)
-    if (!may_continue_name(static_cast<unsigned char>(ch))) return false;
+  for (std::size_t at = 0; at < name.size();) {
+    const Character character = name_character(name, at);
+    if (character.kind == NameCharacter::other || (at == 0 && character.kind != NameCharacter::begins))
+      return false;
+    at += character.length;
+  }
   // A period at the end would end the command.
-  return name.back() != '.' && !is_reserved(name);
+  return !name.empty() && name.back() != '.' && !is_reserved(name);
 }
 
-// A name PSPP takes, made from one it does not: other characters become "_", a name
-// that does not begin with a letter gets "v" in front, a final period becomes "_", and
-// a reserved word gets "_" after it.
+// A name PSPP takes, made from one it does not: every other character becomes "_", a
+// name that does not begin with a letter gets "v" in front, a final period becomes "_",
+// and a reserved word gets "_" after it.
 std::string made_pspp_name(std::string_view name) {
   std::string made;
-  if (name.empty() || !may_begin_name(static_cast<unsigned char>(name.front()))) made = "v";
-  for (char ch : name) made += may_continue_name(static_cast<unsigned char>(ch)) ? ch : '_';
+  if (name.empty() || name_character(name, 0).kind != NameCharacter::begins) made = "v";
+  for (std::size_t at = 0; at < name.size();) {
+    const Character character = name_character(name, at);
+    if (character.kind == NameCharacter::other)
+      made += '_';
+    else
+      made += name.substr(at, character.length);
+    at += character.length;
+  }
   if (made.back() == '.') made.back() = '_';
   if (is_reserved(made)) made += '_';
   return made;

@@ -118,6 +118,19 @@ TEST(SyntaxFile, NamesPsppDoesNotTakeAreChangedAndSaidSo) {
   } cases[] = {
       {{"id", "Income_2", "a.b", "x$#@", "\xc3\xa9t\xc3\xa9"},
        {"id", "Income_2", "a.b", "x$#@", "\xc3\xa9t\xc3\xa9"}},
+      // Beyond ASCII the letters of the common scripts stay; punctuation (a middle dot,
+      // a dash), other characters and bytes that are no UTF-8 become "_".
+      {{"gr\xc3\xb6\xc3\x9f"
+        "e",
+        "\xe6\x97\xa5\xe6\x9c\xac", "\xd0\xb8\xd0\xbc\xd1\x8f", "e\xcc\x81t\xc3\xa9"},
+       {"gr\xc3\xb6\xc3\x9f"
+        "e",
+        "\xe6\x97\xa5\xe6\x9c\xac", "\xd0\xb8\xd0\xbc\xd1\x8f", "e\xcc\x81t\xc3\xa9"}},
+      {{"x\xc2\xb7y", "x\xe2\x80\x94y",
+        "\xe2\x82\xac"
+        "uro",
+        "caf\xe9", "\xcc\x81x"},
+       {"x_y", "x_y_2", "v_uro", "caf_", "v\xcc\x81x"}},
       {{"1st", "_x", "#tmp", "$sys"}, {"v1st", "v_x", "v#tmp", "v$sys"}},
       {{"to", "BY", "With", "all"}, {"to_", "BY_", "With_", "all_"}},
       {{"a-b", "q(1)", "end."}, {"a_b", "q_1_", "end_"}},
