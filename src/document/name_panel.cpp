@@ -32,12 +32,15 @@ void show_in_name_panel(Session& session, const RunTables& tables, int number) {
     session.panel_wrapped = true;
   }
   const int y = 15 * session.panel_row + 15;
+  session.events.panel_drawing_begin();
   if (session.panel_wrapped) {
     draw_entry(session, tables, number - PANEL_ROWS, y, 0, 0);
     // On the last row the greyed entry lands below the panel and stays there.
     draw_entry(session, tables, number - PANEL_ROWS + 1, y + 15, 8, 8);
   }
   draw_entry(session, tables, number, y, 15, 13);
+  const int oldest_listed = session.panel_wrapped ? number - PANEL_ROWS + 1 : 1;
+  session.events.panel_entry_shown(number, tables.variable_names[number].view(), oldest_listed);
 }
 
 }  // namespace kelvanto

@@ -61,7 +61,9 @@ bool ask_to_drop(Session& session) {
     if (keep)
       draw_message(session, 100, 330, 14, " These variables will be kept; all their values will be \"0\"`");
     if (drop || keep) {
+      session.events.answer_drawing_begin();
       draw_message(session, 370, 315, 15, answer + "`");
+      session.events.answer_drawing_end();
       return drop;
     }
     draw_message(session, 200, 330, 12, HUH_TEXT);
