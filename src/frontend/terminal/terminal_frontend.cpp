@@ -17,8 +17,8 @@ namespace {
 // background: white, grey and yellow become the terminal's own foreground (white,
 // which marks the screen's headings, in bold), and the bright colours their normal
 // ones, which read on dark and light backgrounds alike. Empty: no escape at all.
-constexpr std::string_view sgr_of_colour[16] = {"",   "34", "32", "36", "31", "35", "",   "",
-                                                "",   "34", "32", "36", "31", "35", "",   "1"};
+constexpr std::string_view sgr_of_colour[16] = {"", "34", "32", "36", "31", "35", "", "",
+                                                "", "34", "32", "36", "31", "35", "", "1"};
 constexpr int NAME_COLOUR = 15;
 constexpr int NUMBER_COLOUR = 13;
 constexpr std::string_view panel_heading = " Names listed in the panel:";
@@ -101,7 +101,7 @@ void TerminalView::video_mode_set(int new_mode) {
 }
 
 void TerminalView::message_drawn(int, int, int colour_index, std::string_view text) {
-  if (colour_index == 0) return;                      // an erasure
+  if (colour_index == 0) return;                        // an erasure
   if (in_panel_drawing_ || in_answer_drawing_) return;  // shown their own way
   const std::string shown = visible_text(trimmed_right(text));
   if (trimmed(shown).empty()) return;
