@@ -88,14 +88,18 @@ bool wait_on_x_connection(SDL_Window* window, int timeout_ms) {
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
-// Set by the X error handler: a request failed, which for this program means that its
-// window was destroyed by someone else (every other request SDL makes that may fail is
-// made under a handler of SDL's own).
+// The window's X id once it is open, and whether a request failed because that window
+// is no more (destroyed by another program).
+unsigned long watched_window = 0;
 bool x_request_failed = false;
 
-extern "C" int note_failed_request(Display*, XErrorEvent*) {
-  x_request_failed = true;
-  return 0;  // instead of Xlib's default, which prints the error and exits with 1
+// Instead of Xlib's default, which prints the error and ends the program with status 1:
+// a request on a window that is gone marks the window lost, and other failures, which
+// SDL's requests survive, are passed over.
+extern "C" int note_failed_request(Display*, XErrorEvent* error) {
+  const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (gone && (watched_window == 0 || error->resourceid == watched_window)) x_request_failed = true;
+  return 0;
 }
 
 // The display is gone (the server ended, the connection broke). Xlib ends the program
@@ -136,9 +140,16 @@ bool destroyed(const SDL_Event& event, SDL_Window* window) {
   return !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
          x_event.xdestroywindow.window == info.info.x11.window;
 }
+void watch_window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    watched_window = info.info.x11.window;
+}
 #else
 bool x_request_failed = false;
 void install_x_handlers() {}
+void watch_window(SDL_Window*) {}
 bool destroyed(const SDL_Event&, SDL_Window*) { return false; }
 #endif
 
@@ -182,6 +193,7 @@ bool WindowFrontend::create_window() {
                              SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor, SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
+  watch_window(window_);
   if (!SDL_GetWindowSurface(window_)) return false;
   SDL_StopTextInput();  // text input runs only while a line is read
   present(true);
