@@ -31,10 +31,10 @@ constexpr const char* help_text =
     "The program asks for the document and the output file when it starts.\n"
     "Arguments name the output file when the overwrite question is not answered yes;\n"
     "an existing file of such a name is asked about as well.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "  --no-color no colours in the transcript (so is NO_COLOR set to anything)\n"
-    "  --         the arguments after it are names, even when they begin with -\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "  --no-color  no colours in the transcript (nor when NO_COLOR is set to anything)\n"
+    "  --          the arguments after it are names, even when they begin with -\n"
     "See kelvanto(1) and docs/guide.md.\n";
 
 // Every line on standard error shows control characters as the transcript does.
