@@ -25,6 +25,7 @@
 #include "output/data_writer.h"
 #include "output/dictionary_section.h"
 #include "output/field_layout.h"
+#include "reused_platform.h"
 #include "testing/test_platform.h"
 
 using namespace kelvanto;
@@ -154,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_cases(section, cases, variable_count, small_buffer, {false, true});
   check_cases(section, cases, variable_count, small_buffer, {false, false});
 
-  auto t = std::make_unique<TestPlatform>();
+  TestPlatform* t = &fuzzing::reused_platform();
   std::vector<std::string> names;
   for (int i = 1; i <= variable_count; ++i) names.push_back("v" + std::to_string(i));
   define_variables(t->tables, names);
@@ -196,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i <= variable_count; ++i) {
     const bool no_data = census_width[i] == 0;
     if (t->tables.is_dropped[i]) continue;
-    if (t->tables.max_width[i] != (no_data ? 2 : census_width[i] + 1))
+    if (t->tables.field_width[i] != (no_data ? 2 : census_width[i] + 1) ||
+        t->tables.max_width[i] != census_width[i])
       fail("a field is not one column wider than the census measured");
     const std::string announced =
         "(" + std::to_string(t->tables.start_col[i]) + "-" + std::to_string(t->tables.end_col[i]) + ")";

@@ -16,6 +16,7 @@
 #include "base/run_errors.h"
 #include "document/label_list.h"
 #include "reference_document.h"
+#include "reused_platform.h"
 #include "testing/test_platform.h"
 
 using namespace kelvanto;
@@ -50,7 +51,7 @@ bool minus_before_digit(const std::vector<std::string>& lines, int count) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const int in_use = data[0] * 8;
-  auto t = std::make_unique<TestPlatform>();
+  TestPlatform* t = &fuzzing::reused_platform();
   RunTables& tables = t->tables;
   define_variables(tables, {"x", "y"});
   for (int slot = 1; slot <= in_use; ++slot) {

@@ -84,6 +84,9 @@ struct TestPlatform {
 
   explicit TestPlatform(std::vector<std::string> answers = {});
   void answer(std::vector<std::string> more);
+  // Back to the state of a new platform with these answers, keeping the memory of the
+  // screen (a harness that runs many inputs reuses one platform).
+  void reset(std::vector<std::string> answers = {});
 
   // Opens name as the document (it must be in files) for stages run on their own.
   void open_document(const std::string& name, const std::string& contents);

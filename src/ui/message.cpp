@@ -14,7 +14,8 @@ void draw_message(Ui& ui, int x, int y, int colour, std::string_view text) {
     ++length;
   const std::string_view drawn = text.substr(0, length);
   int pen = x;
-  for (char ch : drawn) {
+  // A device that keeps no picture gets the message as an event only.
+  for (char ch : ui.video.keeps_pixels() ? drawn : std::string_view()) {
     const unsigned code = static_cast<unsigned char>(ch);
     // Codes without an entry (0 and above 150) come from document text; they are
     // drawn with the fallback glyph like every code without a font row.
