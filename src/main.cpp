@@ -74,7 +74,7 @@ int run_in_chosen_frontend(const std::vector<std::string>& names, bool colours) 
     if (auto window = WindowFrontend::open(*screen, colours)) {
       const RunOutcome outcome = run_with(*screen, *window, *window, names);
       // The window goes when the program ends: the terminal keeps what the run did.
-      window->finish(outcome.exit_status == EXIT_COMPLETED);
+      window->finish(outcome.exit_status);
       return exit_with(outcome, window->transcript_failure());
     }
   }

@@ -92,6 +92,9 @@ bool wait_on_x_connection(SDL_Window* window, int timeout_ms) {
 // is no more (destroyed by another program).
 unsigned long watched_window = 0;
 bool x_request_failed = false;
+// The run's exit status once it is over (-1 while it runs): a display that goes after
+// that takes nothing the run did with it.
+int status_once_over = -1;
 
 // Instead of Xlib's default, which prints the error and ends the program with status 1:
 // a request on a window that is gone marks the window lost, and other failures, which
@@ -106,8 +109,9 @@ extern "C" int note_failed_request(Display*, XErrorEvent* error) {
 // when this returns, so the run ends here as a closed window does: its temporary output
 // removed, one line on standard error, status 2.
 extern "C" int end_with_display_gone(Display*) {
-  remove_registered_files();
   std::fflush(stdout);
+  if (status_once_over >= 0) _exit(status_once_over);
+  remove_registered_files();
   static constexpr char line[] = "kelvanto: window closed\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
   _exit(EXIT_FATAL);
@@ -148,6 +152,7 @@ void watch_window(SDL_Window* window) {
 }
 #else
 bool x_request_failed = false;
+int status_once_over = -1;
 void install_x_handlers() {}
 void watch_window(SDL_Window*) {}
 bool destroyed(const SDL_Event&, SDL_Window*) { return false; }
@@ -168,6 +173,8 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen, 
   SDL_SetHint(SDL_HINT_VIDEODRIVER, x_display ? (wayland_display ? "x11,wayland" : "x11") : "wayland");
   // Ctrl+C in the terminal that started the run keeps its usual effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  status_once_over = -1;
+  x_request_failed = false;
   if (x_display) install_x_handlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -414,9 +421,10 @@ void WindowFrontend::census_shown(std::string_view text) {
 
 void WindowFrontend::flush() { mirror_.flush(); }
 
-void WindowFrontend::finish(bool completed) {
+void WindowFrontend::finish(int exit_status) {
+  status_once_over = exit_status;
   mirror_.video_mode_set(TEXT_MODE);  // end the line standard output was left on
-  if (completed) {
+  if (exit_status == EXIT_COMPLETED) {
     mirror_.write_note(" Converted " + document_name_ + " into " + output_name_ + ".");
     if (!census_.empty()) mirror_.write_note(census_);
   }

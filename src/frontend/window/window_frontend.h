@@ -48,10 +48,10 @@ class WindowFrontend final : public LineInput, public ScreenEvents {
   void census_shown(std::string_view text) override;
   void flush() override;
 
-  // Ends the line the standard output was left on and closes the window. After a
-  // completed run the standard output gets the run's closing lines: which document was
-  // converted to which file, and the census.
-  void finish(bool completed);
+  // Ends the line the standard output was left on and closes the window, once the run
+  // has ended with exit_status. After a completed run the standard output gets the
+  // run's closing lines: which document was converted to which file, and the census.
+  void finish(int exit_status);
   // Why the console output mirrored to standard output could not be written; empty
   // while it could.
   const std::string& transcript_failure() const { return mirror_.failure(); }

@@ -573,7 +573,7 @@ TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
   write_open(ui, " hint on the graphics screen");
   set_video_mode(ui, TEXT_MODE);
   write_line(ui, " Stop - Program terminated.");
-  run.window->finish(false);
+  run.window->finish(EXIT_STOPPED);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stop - Program terminated.\n");
 }
 
