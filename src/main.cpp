@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
 constexpr const char* usage_line =
-    "Usage: kelvanto [--help] [--version] [--syntax FILE] [--] [OUTPUT-NAME...]";
+    "Usage: kelvanto [--help] [--version] [--no-color] [--syntax FILE] [--] [OUTPUT-NAME...]";
 constexpr const char* help_text =
     "Converts a free-format data document into a fixed-format data file.\n"
     "The program asks for the document and the output file when it starts.\n"
@@ -35,11 +35,13 @@ constexpr const char* help_text =
     "an existing file of such a name is asked about as well.\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n"
+    "  --no-color       no colours in the transcript (nor when NO_COLOR is set to anything)\n"
     "  --syntax FILE    also write FILE, a PSPP syntax file that reads the output\n"
     "                   (written only when the conversion completes; an existing\n"
     "                   FILE is asked about first)\n"
     "  --               the arguments after it are names, even when they begin with -\n"
-    "See kelvanto(1) and docs/guide.md.\n";
+    "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
+    "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
 
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
@@ -86,19 +88,20 @@ int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
 
 // The window when the run is interactive and a display takes one; otherwise the
 // terminal, without a word about the window.
-int run_in_chosen_frontend(const RunRequest& request) {
+int run_in_chosen_frontend(const RunRequest& request, bool colours) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
-    if (auto window = WindowFrontend::open(*screen)) {
+    if (auto window = WindowFrontend::open(*screen, colours)) {
       const RunOutcome outcome = run_with(*screen, *window, *window, request);
-      window->finish();
+      // The window goes when the program ends: the terminal keeps what the run did.
+      window->finish(outcome.exit_status);
       return exit_with(outcome, window->transcript_failure());
     }
   }
 #endif
-  TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal);
+  TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal, colours);
   TerminalInput input(stdin, view);
   const RunOutcome outcome = run_with(*screen, input, view, request);
   view.video_mode_set(TEXT_MODE);  // end the transcript's last line
@@ -131,6 +134,7 @@ int main(int argc, char** argv) {
   std::vector<std::string>& names = request.names;
   bool have_syntax = false;
   bool options_ended = false;
+  bool no_color = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (options_ended || !argument.starts_with('-')) {
@@ -141,6 +145,8 @@ int main(int argc, char** argv) {
       return print_and_exit((std::string(usage_line) + "\n" + help_text).c_str());
     } else if (argument == "--version") {
       return print_and_exit(version_text);
+    } else if (argument == "--no-color") {
+      no_color = true;
     } else if (argument == "--syntax" || argument.starts_with("--syntax=")) {
       // The file name is the next argument, whatever it begins with, or follows "=".
       const bool joined = argument != "--syntax";
@@ -164,5 +170,5 @@ int main(int argc, char** argv) {
   // A file too large for its limit is a write error to report, not a silent end.
   ::signal(SIGXFSZ, SIG_IGN);
   install_signal_cleanup();
-  return run_in_chosen_frontend(request);
+  return run_in_chosen_frontend(request, colours_wanted(no_color));
 }

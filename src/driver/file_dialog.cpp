@@ -42,8 +42,12 @@ bool overwrite_confirmed(Session& session, std::string_view shown) {
 // Creates the output's temporary file; says why when it cannot be.
 std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& name, std::string_view shown) {
   OutputOpening opening = session.files.try_open_output(name);
-  if (!opening.output) write_cannot(session, "  Cannot create: ", shown, opening.reason);
-  if (opening.output) session.output_name = name;  // every output begun here becomes the output
+  if (!opening.output) {
+    write_cannot(session, "  Cannot create: ", shown, opening.reason);
+  } else {
+    session.output_name = name;  // every output begun here becomes the output
+    session.ui.events.output_named(name);
+  }
   return std::move(opening.output);
 }
 
@@ -104,6 +108,7 @@ void select_files(Session& session) {
     if (opening.document) {
       session.document = std::move(opening.document);
       session.document_name = name;
+      session.ui.events.document_opened(name);
       break;
     }
     if (opening.not_found) {
