@@ -196,8 +196,10 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
     const std::string own = trimmed_right(tables.variable_names[i].view());
     if (names[i] == own) continue;
     renamed.push_back(i);
-    lines.push_back("* " + comment_text(variable_text(tables, i)) + " is named " + names[i] +
-                    ": PSPP does not take its name, which is its variable label.");
+    const std::string why = is_pspp_name(own) ? "an earlier variable has its name in other letter case"
+                                              : "PSPP does not take its name";
+    lines.push_back("* " + comment_text(variable_text(tables, i)) + " is named " + names[i] + ": " + why +
+                    "; its own name is its variable label.");
     syntax.notes.push_back("the syntax file names " + variable_text(tables, i) + " " + names[i] +
                            ", a name PSPP takes; its own name is its variable label there");
   }

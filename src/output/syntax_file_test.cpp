@@ -161,10 +161,21 @@ TEST(SyntaxFile, NamesPsppDoesNotTakeAreChangedAndSaidSo) {
                 "its variable label there",
                 "the syntax file names variable 2 (to) to_, a name PSPP takes; its own name is its "
                 "variable label there"}));
+  EXPECT_NE(std::find(syntax.lines.begin(), syntax.lines.end(),
+                      "* variable 1 (1st) is named v1st: PSPP does not take its name; its own name is its "
+                      "variable label."),
+            syntax.lines.end());
+}
+
+TEST(SyntaxFile, ANameInOtherLetterCaseIsSaidSo) {
+  Conversion c({"id", "ID"}, "1 2\n");
+  c.run();
+  const SyntaxFile syntax = syntax_file(c.t.tables, facts);
+  EXPECT_EQ(command(syntax.lines, "DATA LIST").at(2), "   ID_2 3-4 (0).");
   EXPECT_NE(
-      std::find(
-          syntax.lines.begin(), syntax.lines.end(),
-          "* variable 1 (1st) is named v1st: PSPP does not take its name, which is its variable label."),
+      std::find(syntax.lines.begin(), syntax.lines.end(),
+                "* variable 2 (ID) is named ID_2: an earlier variable has its name in other letter case; its "
+                "own name is its variable label."),
       syntax.lines.end());
 }
 
