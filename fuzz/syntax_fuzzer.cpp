@@ -5,7 +5,8 @@
 // its layout line, with the decimals of its format, under a name PSPP takes and no other
 // field has (letter case aside), a renamed variable labelled with its own name, the
 // label blocks quoted so that they read back to the dictionary's texts, SKIP landing on
-// the first data line, and no control character anywhere.
+// the first data line, a code labelled twice with its first label, and no control
+// character anywhere.
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -218,12 +219,19 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
       }
     }
   }
+  int relabelled = 0;
   for (std::size_t v = 0; v < dictionary.size(); ++v) {
     const DictionaryEntry& entry = dictionary[v];
     const bool text = entry.end - entry.start + 1 > 40;
     const auto found = value_labels.find(names[v]);
     const std::vector<Label> read = found == value_labels.end() ? std::vector<Label>{} : found->second;
-    if (read != (text ? std::vector<Label>{} : entry.labels)) fail("value labels that read back otherwise");
+    // PSPP takes one label per code: a code labelled again keeps its first label.
+    std::vector<Label> expected;
+    std::set<long long> codes;
+    for (const Label& l : entry.labels)
+      if (codes.insert(l.code).second) expected.push_back(l);
+    if (!text && expected.size() != entry.labels.size()) ++relabelled;
+    if (read != (text ? std::vector<Label>{} : expected)) fail("value labels that read back otherwise");
     const auto label = variable_labels.find(names[v]);
     if ((names[v] != entry.name) != (label != variable_labels.end()))
       fail("a variable label without a rename");
@@ -233,8 +241,10 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
   if (lines[lines.size() - 2] != "EXECUTE." || lines.back() != "RESTORE.")
     fail("the syntax does not end its read");
   int syntax_notes = 0;
-  for (const std::string& note : outcome.notes) syntax_notes += note.rfind("the syntax file ", 0) == 0;
-  if (syntax_notes != renamed + as_text) fail("a rename or a text field without its note");
+  for (const std::string& note : outcome.notes)
+    syntax_notes += note.rfind("the syntax file ", 0) == 0 || note.rfind("in the syntax file, ", 0) == 0;
+  if (syntax_notes != renamed + as_text + relabelled)
+    fail("a rename, text field or repeated code without its note");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "output/syntax_file.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -215,6 +216,35 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
     syntax.notes.push_back("the syntax file reads " + variable_text(tables, i) + " as text: " + why);
   }
 
+  // PSPP takes one label per code: a code labelled more than once keeps its first label.
+  std::vector<std::string> label_lines;
+  for (int i : kept) {
+    if (tables.label_count[i] <= 0 || is_text(i)) continue;
+    label_lines.push_back("  /" + names[i]);
+    std::set<int> codes;
+    std::vector<int> repeated;
+    const int first = tables.label_first[i];
+    for (int slot = first; slot < first + tables.label_count[i]; ++slot) {
+      const int code = tables.label_codes[slot];
+      if (!codes.insert(code).second) {
+        if (std::find(repeated.begin(), repeated.end(), code) == repeated.end()) repeated.push_back(code);
+        continue;
+      }
+      label_lines.push_back("    " + std::to_string(code) + " " +
+                            syntax_string(trimmed_right(tables.label_texts[slot].view())));
+    }
+    if (repeated.empty()) continue;
+    std::string which;
+    for (int code : repeated) which += (which.empty() ? "" : ", ") + std::to_string(code);
+    const bool one = repeated.size() == 1;
+    const std::string why = (one ? "code " : "codes ") + which + (one ? " has" : " have") +
+                            " more than one label in the dictionary; the syntax gives " +
+                            (one ? "it" : "each") + " the first, as PSPP takes one label per code";
+    lines.push_back("* " + comment_text(variable_text(tables, i)) + ": " + why + ".");
+    syntax.notes.push_back("in the syntax file, variable " + std::to_string(i) + " (" +
+                           trimmed_right(tables.variable_names[i].view()) + "): " + why);
+  }
+
   // Blank fields are missing values whatever the session's setting; the data are read
   // before the setting is given back.
   lines.push_back("* Blank fields are read as missing values.");
@@ -240,15 +270,6 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
     }
   }
 
-  std::vector<std::string> label_lines;
-  for (int i : kept) {
-    if (tables.label_count[i] <= 0 || is_text(i)) continue;
-    label_lines.push_back("  /" + names[i]);
-    const int first = tables.label_first[i];
-    for (int slot = first; slot < first + tables.label_count[i]; ++slot)
-      label_lines.push_back("    " + std::to_string(tables.label_codes[slot]) + " " +
-                            syntax_string(trimmed_right(tables.label_texts[slot].view())));
-  }
   if (!label_lines.empty()) {
     label_lines.back() += ".";
     lines.push_back("VALUE LABELS");

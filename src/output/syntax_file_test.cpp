@@ -167,6 +167,25 @@ TEST(SyntaxFile, NamesPsppDoesNotTakeAreChangedAndSaidSo) {
             syntax.lines.end());
 }
 
+// PSPP keeps one label per code: a repeated code keeps the dictionary's first label,
+// and that is said.
+TEST(SyntaxFile, ACodeLabelledTwiceKeepsItsFirstLabel) {
+  Conversion c({"a", "b"}, "1 2\n");
+  c.label(1, {{1, "male"}, {1, "man"}, {2, "female"}, {2, "woman"}, {2, "lady"}, {3, "other"}});
+  c.run();
+  const SyntaxFile syntax = syntax_file(c.t.tables, facts);
+  EXPECT_EQ(
+      command(syntax.lines, "VALUE LABELS"),
+      (std::vector<std::string>{"VALUE LABELS", "  /a", "    1 'male'", "    2 'female'", "    3 'other'."}));
+  const std::string why =
+      "codes 1, 2 have more than one label in the dictionary; the syntax gives each the first, as PSPP takes "
+      "one "
+      "label per code";
+  EXPECT_EQ(syntax.notes, (std::vector<std::string>{"in the syntax file, variable 1 (a): " + why}));
+  EXPECT_NE(std::find(syntax.lines.begin(), syntax.lines.end(), "* variable 1 (a): " + why + "."),
+            syntax.lines.end());
+}
+
 TEST(SyntaxFile, ANameInOtherLetterCaseIsSaidSo) {
   Conversion c({"id", "ID"}, "1 2\n");
   c.run();
