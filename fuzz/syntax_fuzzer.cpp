@@ -158,7 +158,7 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
   if (decimals.size() != dictionary.size()) fail("the format text has another number of fields");
   std::vector<std::string> names;
   std::set<std::string> taken;
-  int renamed = 0, as_text = 0;
+  int renamed = 0, as_text = 0, rounded = 0;
   for (std::size_t v = 0; v < dictionary.size(); ++v) {
     const std::string& line = lines.at(at + 1 + v);
     if (line.rfind(v == 0 ? "  /" : "   ", 0) != 0) fail("a DATA LIST line of another shape");
@@ -186,6 +186,8 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
     names.push_back(name);
     renamed += name != entry.name;
     as_text += text;
+    // A field with room for more than the 15 digits PSPP holds exactly is said to be.
+    rounded += !text && entry.end - entry.start - (decimals[v] > 0 ? 1 : 0) > 15;
   }
 
   // The variable labels of renamed variables, and the value labels.
@@ -243,7 +245,7 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
   int syntax_notes = 0;
   for (const std::string& note : outcome.notes)
     syntax_notes += note.rfind("the syntax file ", 0) == 0 || note.rfind("in the syntax file, ", 0) == 0;
-  if (syntax_notes != renamed + as_text + relabelled)
+  if (syntax_notes != renamed + as_text + relabelled + rounded)
     fail("a rename, text field or repeated code without its note");
 }
 

@@ -216,6 +216,19 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
     syntax.notes.push_back("the syntax file reads " + variable_text(tables, i) + " as text: " + why);
   }
 
+  // PSPP holds numbers as doubles, exact to 15 significant digits; a field with room for
+  // more (an identifier of 18 digits, say) may be read rounded.
+  for (int i : kept) {
+    const FieldFormat format = field_format(tables, i);
+    const int digits = format.width() - 1 - (format.decimals > 0 ? 1 : 0);
+    if (is_text(i) || digits <= EXACT_DIGITS) continue;
+    const std::string why = "its field holds values of up to " + std::to_string(format.width() - 1) +
+                            " characters, and PSPP holds numbers exactly to " + std::to_string(EXACT_DIGITS) +
+                            " digits: values of more digits are read rounded";
+    lines.push_back("* " + comment_text(variable_text(tables, i)) + ": " + why + ".");
+    syntax.notes.push_back("in the syntax file, " + variable_text(tables, i) + ": " + why);
+  }
+
   // PSPP takes one label per code: a code labelled more than once keeps its first label.
   std::vector<std::string> label_lines;
   for (int i : kept) {
@@ -241,8 +254,7 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
                             " more than one label in the dictionary; the syntax gives " +
                             (one ? "it" : "each") + " the first, as PSPP takes one label per code";
     lines.push_back("* " + comment_text(variable_text(tables, i)) + ": " + why + ".");
-    syntax.notes.push_back("in the syntax file, variable " + std::to_string(i) + " (" +
-                           trimmed_right(tables.variable_names[i].view()) + "): " + why);
+    syntax.notes.push_back("in the syntax file, " + variable_text(tables, i) + ": " + why);
   }
 
   // Blank fields are missing values whatever the session's setting; the data are read

@@ -31,6 +31,8 @@ struct SyntaxFile {
 
 // The widest field that PSPP reads as a number; wider fields are read as text.
 inline constexpr int WIDEST_NUMBER_FIELD = 40;
+// The significant digits that PSPP's numbers hold exactly.
+inline constexpr int EXACT_DIGITS = 15;
 
 SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts);
 

@@ -199,20 +199,28 @@ TEST(SyntaxFile, ANameInOtherLetterCaseIsSaidSo) {
 }
 
 // PSPP reads numbers from fields of at most 40 columns: a wider field is read as text,
-// without its labels, and both are said.
-TEST(SyntaxFile, FieldsTooWideForANumberAreReadAsText) {
-  const std::string long_number = std::string(39, '9') + "0";  // 40 digits: a 41-column field
-  Conversion c({"wide", "edge"}, long_number + " " + std::string(39, '8') + "\n");
+// without its labels. Its numbers are exact to 15 digits: a field with room for more is
+// read as a number all the same. Each is said.
+TEST(SyntaxFile, WideFieldsAreReadAsTextAndLongNumbersSaidToBeRounded) {
+  const std::string forty = std::string(39, '9') + "0";  // a 41-column field
+  Conversion c({"wide", "edge", "d15", "d16", "f15"},
+               forty + " " + std::string(39, '8') + " 123456789012345 -1234567890123456 12345678901234.5\n");
   c.label(1, {{1, "one"}});
   c.run();
   const SyntaxFile syntax = syntax_file(c.t.tables, facts);
   EXPECT_EQ(command(syntax.lines, "DATA LIST"),
-            (std::vector<std::string>{"DATA LIST FILE='/data/out.dat' FIXED RECORDS=1 SKIP=6",
-                                      "  /wide 1-41 (A)", "   edge 42-81 (0)."}));
+            (std::vector<std::string>{"DATA LIST FILE='/data/out.dat' FIXED RECORDS=1 SKIP=9",
+                                      "  /wide 1-41 (A)", "   edge 42-81 (0)", "   d15 82-97 (0)",
+                                      "   d16 98-115 (0)", "   f15 116-132 (1)."}));
   EXPECT_TRUE(command(syntax.lines, "VALUE LABELS").empty());
-  EXPECT_EQ(syntax.notes, (std::vector<std::string>{
-                              "the syntax file reads variable 1 (wide) as text: its field of 41 columns is "
-                              "wider than PSPP reads as a number (40), and its value labels are left out"}));
+  const std::string rounded =
+      " characters, and PSPP holds numbers exactly to 15 digits: values of more digits are read rounded";
+  EXPECT_EQ(syntax.notes,
+            (std::vector<std::string>{
+                "the syntax file reads variable 1 (wide) as text: its field of 41 columns is "
+                "wider than PSPP reads as a number (40), and its value labels are left out",
+                "in the syntax file, variable 2 (edge): its field holds values of up to 39" + rounded,
+                "in the syntax file, variable 4 (d16): its field holds values of up to 17" + rounded}));
 }
 
 TEST(SyntaxFile, CommentsAndFileNamesHoldNoLineBreak) {
