@@ -6,7 +6,10 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "base/run_errors.h"
 
@@ -41,7 +44,14 @@ constexpr std::array<CharClass, 256> char_class = make_class_table();
 double token_value(const char* text, int length) {
   double value = 0;
   const bool has_digit = std::any_of(text, text + length, [](char ch) { return ch >= '0' && ch <= '9'; });
-  if (has_digit) std::from_chars(text, text + length, value, std::chars_format::fixed);
+  if (has_digit) {
+    const std::from_chars_result result =
+        std::from_chars(text, text + length, value, std::chars_format::fixed);
+    // A token of more than about 308 digits is beyond a double: it reads as infinity
+    // (or 0 for the smallest fractions), as the library's conversion gives it, not as 0.
+    if (result.ec == std::errc::result_out_of_range)
+      value = std::strtod(std::string(text, length).c_str(), nullptr);
+  }
   if (value == 0) value = 0;
   return value;
 }
