@@ -297,9 +297,9 @@ TEST_F(WindowLoading, WithoutAModuleThatLoadsTheTerminalTakesOverSilently) {
   // no system has: loading it fails as it does where SDL2 is not installed.
   const std::string sdl = "libSDL2-2.0.so.0";
   std::string without_sdl = file_text(KELVANTO_WINDOW_MODULE);
-  const std::size_t at = without_sdl.find(sdl);
-  ASSERT_NE(at, std::string::npos) << "the module names no " << sdl;
-  without_sdl[at + sdl.size() - 1] = 'X';
+  ASSERT_NE(without_sdl.find(sdl), std::string::npos) << "the module names no " << sdl;
+  for (std::size_t at = without_sdl.find(sdl); at != std::string::npos; at = without_sdl.find(sdl, at))
+    without_sdl[at + sdl.size() - 1] = 'X';
 
   // The output file of the same answers piped, for the runs below to write alike.
   const fs::path piped_folder = run_folder("piped");
