@@ -197,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i <= variable_count; ++i) {
     const bool no_data = census_width[i] == 0;
     if (t->tables.is_dropped[i]) continue;
-    if (t->tables.max_width[i] != (no_data ? 2 : census_width[i] + 1))
+    if (t->tables.field_width[i] != (no_data ? 2 : census_width[i] + 1) ||
+        t->tables.max_width[i] != census_width[i])
       fail("a field is not one column wider than the census measured");
     const std::string announced =
         "(" + std::to_string(t->tables.start_col[i]) + "-" + std::to_string(t->tables.end_col[i]) + ")";

@@ -34,7 +34,8 @@ constexpr const char* help_text =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "  --         the arguments after it are names, even when they begin with -\n"
-    "See kelvanto(1) and docs/guide.md.\n";
+    "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
+    "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
 
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }

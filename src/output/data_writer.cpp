@@ -18,8 +18,8 @@ void write_data(DataPasses& passes, RunTables& tables) {
   // The maxima were measured on these same lines; reading them again changes none.
   // A change means the document was altered between the passes, and its values would
   // no longer fit the fields the dictionary announced.
-  const PerVariable field_widths = tables.max_width;
-  const PerVariable field_decimals = tables.max_decimals;
+  PerVariable widths = tables.max_width;
+  PerVariable decimals = tables.max_decimals;
   // The line is as long as the last kept field reaches. It is allocated once, with room
   // before its first column for the eight-byte stores of put_number_word; each case
   // blanks it and puts the fields from the last to the first.
@@ -31,11 +31,10 @@ void write_data(DataPasses& passes, RunTables& tables) {
   char* const line = buffer.data() + room;
   for (std::int64_t k = 1; k <= tables.case_count; ++k) {
     spin_progress(passes.ui);
-    if (read_case(passes.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
-                  max_int_part))
+    if (read_case(passes.document, tables.variable_count, record, widths, decimals, max_int_part))
       throw FatalError(DOCUMENT_CHANGED);
     for (int i = 1; i <= tables.variable_count; ++i)
-      if (tables.max_width[i] != field_widths[i] || tables.max_decimals[i] != field_decimals[i])
+      if (widths[i] != tables.max_width[i] || decimals[i] != tables.max_decimals[i])
         throw FatalError(DOCUMENT_CHANGED);
     std::memset(buffer.data(), ' ', buffer.size());
     for (int i = tables.variable_count; i >= 1; --i) {
