@@ -6,7 +6,7 @@ It starts, in rounds of a few runs of each back to back (measure_startup.c):
   version    kelvanto --version
   piped      a whole piped run of examples/survey.txt (answers from a file), which
              replaces the output file it finds
-and prints the median and 90th-percentile wall time, the median processor time (user
+and prints the least, the median and the 90th-percentile wall time, the median processor time (user
 and system, which the machine's load changes less) and the largest peak resident memory
 of each, with the targets for kelvanto --version (under 2 ms, under 4 MB). It
 also lists the shared libraries the dynamic loader initialised (LD_DEBUG=libs) for the
@@ -104,12 +104,12 @@ def main():
             failed = True
 
     print("%d runs each, %d cores" % (len(times["version"]), os.cpu_count()))
-    print("%-8s %10s %10s %10s %10s" % ("", "median ms", "p90 ms", "cpu ms", "peak MB"))
+    print("%-8s %10s %10s %10s %10s %10s" % ("", "min ms", "median ms", "p90 ms", "cpu ms", "peak MB"))
     for name in runs:
         ordered = sorted(times[name])
         p90 = ordered[min(len(ordered) - 1, int(len(ordered) * 0.9))]
-        print("%-8s %10.3f %10.3f %10.3f %10.2f" % (name, statistics.median(ordered), p90,
-                                                    statistics.median(cpu_times[name]), max(peaks[name])))
+        print("%-8s %10.3f %10.3f %10.3f %10.3f %10.2f" % (name, ordered[0], statistics.median(ordered), p90,
+                                                           statistics.median(cpu_times[name]), max(peaks[name])))
     version_ms = statistics.median(times["version"])
     version_mb = max(peaks["version"])
     print("kelvanto --version: %.3f ms (target < %.0f ms: %s), %.2f MB (target < %.0f MB: %s)" % (
