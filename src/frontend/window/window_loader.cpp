@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/signal_cleanup.h"
+
 namespace kelvanto {
 namespace {
 
@@ -33,7 +35,7 @@ std::vector<std::string> module_candidates() {
 
 }  // namespace
 
-std::unique_ptr<OpenedWindow> open_window_from_module(const ScreenState& screen) {
+std::unique_ptr<OpenedWindow> open_window_from_module(const ScreenState& screen, bool colours) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return nullptr;
   for (const std::string& candidate : module_candidates()) {
     if (access(candidate.c_str(), F_OK) != 0) continue;
@@ -44,7 +46,14 @@ std::unique_ptr<OpenedWindow> open_window_from_module(const ScreenState& screen)
     if (!module) return nullptr;
     auto open = reinterpret_cast<KelvantoOpenWindow>(dlsym(module, WINDOW_MODULE_ENTRY));
     if (!open) return nullptr;
-    return std::unique_ptr<OpenedWindow>(open(WINDOW_MODULE_INTERFACE, sizeof(ScreenState), &screen));
+    WindowRequest request;
+    request.interface = WINDOW_MODULE_INTERFACE;
+    request.request_size = sizeof request;
+    request.screen_size = sizeof(ScreenState);
+    request.screen = &screen;
+    request.colours = colours;
+    request.remove_registered_files = &remove_registered_files;
+    return std::unique_ptr<OpenedWindow>(open(&request));
   }
   return nullptr;
 }
