@@ -254,7 +254,8 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
-  TestPlatform& t = fuzzing::reused_platform({"doc.txt", "out.dat"});
+  fuzzing::ReusedPlatform lease({"doc.txt", "out.dat"});
+  TestPlatform& t = *lease;
   t.session.syntax_name = "out.sps";
   t.session.run_date = "2026-12-22";
   t.files.files["doc.txt"] = input.substr(0, split);
