@@ -77,3 +77,4 @@ clean:
 bench: build
 	@bash scripts/install-deps.sh bench
 	python3 bench/run_bench.py --build $(BUILD)
+	python3 bench/startup.py --build $(BUILD)

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 #include "frontend/terminal/terminal_frontend.h"
 #include "frontend/terminal/visible_text.h"
 #ifdef KELVANTO_HAVE_WINDOW
-#include "frontend/window/window_frontend.h"
+#include "frontend/window/window_loader.h"
 #endif
 #include "emulation/emulated_console.h"
 #include "emulation/emulated_video.h"
@@ -25,17 +26,22 @@ namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
-constexpr const char* usage_line = "Usage: kelvanto [--help] [--version] [--] [OUTPUT-NAME...]";
+constexpr const char* usage_line =
+    "Usage: kelvanto [--help] [--version] [--no-color] [--syntax FILE] [--] [OUTPUT-NAME...]";
 constexpr const char* help_text =
     "Converts a free-format data document into a fixed-format data file.\n"
     "The program asks for the document and the output file when it starts.\n"
     "Arguments name the output file when the overwrite question is not answered yes;\n"
     "an existing file of such a name is asked about as well.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "  --jobs N   read the data section on N threads (default: one per hardware thread;\n"
-    "             1 reads it on one); the output is the same at any number\n"
-    "  --         the arguments after it are names, even when they begin with -\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
+    "  --no-color       no colours in the transcript (nor when NO_COLOR is set to anything)\n"
+    "  --syntax FILE    also write FILE, a PSPP syntax file that reads the output\n"
+    "                   (written only when the conversion completes; an existing\n"
+    "                   FILE is asked about first)\n"
+    "  --jobs N         read the data section on N threads (default: one per hardware\n"
+    "                   thread; 1 reads it on one); the output is the same at any number\n"
+    "  --               the arguments after it are names, even when they begin with -\n"
     "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
     "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
 
@@ -52,19 +58,32 @@ bool parse_jobs(const std::string& text, int& jobs) {
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
 
-// The options of a run.
-struct RunOptions {
-  std::vector<std::string> names;
-  int jobs = 0;  // 0: one per hardware thread
+// What the command line asks of the run.
+struct RunRequest {
+  std::vector<std::string> names;  // output names for the fallback path
+  std::string syntax_name;         // --syntax
+  int jobs = 0;                    // --jobs; 0: one per hardware thread
 };
 
-RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events, const RunOptions& options) {
+// The local date of the run, as the syntax file records it.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = {};
+  if (::localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0)
+    return "an unknown date";
+  return text;
+}
+
+RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events, const RunRequest& request) {
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
   PosixFiles files;
   Session session(video, console, files, events);
-  session.spare_output_names = options.names;
-  session.jobs = options.jobs;
+  session.spare_output_names = request.names;
+  session.syntax_name = request.syntax_name;
+  session.jobs = request.jobs;
+  session.run_date = today();
   auto tables = std::make_unique<RunTables>();
   return run_program(session, *tables);
 }
@@ -82,22 +101,24 @@ int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
 }
 
 // The window when the run is interactive and a display takes one; otherwise the
-// terminal, without a word about the window.
-int run_in_chosen_frontend(const RunOptions& options) {
+// terminal, without a word about the window. The window's module, and SDL with it, is
+// loaded only when the run is interactive and a display is named.
+int run_in_chosen_frontend(const RunRequest& request, bool colours) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
-    if (auto window = WindowFrontend::open(*screen)) {
-      const RunOutcome outcome = run_with(*screen, *window, *window, options);
-      window->finish();
+    if (auto window = open_window_from_module(*screen, colours)) {
+      const RunOutcome outcome = run_with(*screen, *window, *window, request);
+      // The window goes when the program ends: the terminal keeps what the run did.
+      window->finish(outcome.exit_status);
       return exit_with(outcome, window->transcript_failure());
     }
   }
 #endif
-  TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal);
+  TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal, colours);
   TerminalInput input(stdin, view);
-  const RunOutcome outcome = run_with(*screen, input, view, options);
+  const RunOutcome outcome = run_with(*screen, input, view, request);
   view.video_mode_set(TEXT_MODE);  // end the transcript's last line
   try {
     view.flush();
@@ -124,9 +145,11 @@ int main(int argc, char** argv) {
   using namespace kelvanto;
   // Every argument that begins with "-" is an option, up to "--"; the others are the
   // output names of the fallback path, in order.
-  RunOptions options;
-  std::vector<std::string>& names = options.names;
+  RunRequest request;
+  std::vector<std::string>& names = request.names;
+  bool have_syntax = false;
   bool options_ended = false;
+  bool no_color = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (options_ended || !argument.starts_with('-')) {
@@ -137,16 +160,30 @@ int main(int argc, char** argv) {
       return print_and_exit((std::string(usage_line) + "\n" + help_text).c_str());
     } else if (argument == "--version") {
       return print_and_exit(version_text);
-    } else if (argument == "--jobs" || argument.starts_with("--jobs=")) {
-      std::string count = argument.size() > 6 ? argument.substr(7) : "";
-      if (argument.size() == 6) {
-        if (i + 1 >= argc) {
-          report("--jobs needs a number; " + std::string(usage_line));
-          return EXIT_FATAL;
-        }
-        count = argv[++i];
+    } else if (argument == "--no-color") {
+      no_color = true;
+    } else if (argument == "--syntax" || argument.starts_with("--syntax=")) {
+      // The file name is the next argument, whatever it begins with, or follows "=".
+      const bool joined = argument != "--syntax";
+      if (!joined && i + 1 == argc) {
+        report("--syntax needs a file name; " + std::string(usage_line));
+        return EXIT_FATAL;
       }
-      if (!parse_jobs(count, options.jobs)) {
+      request.syntax_name = joined ? argument.substr(std::strlen("--syntax=")) : std::string(argv[++i]);
+      if (request.syntax_name.empty() || have_syntax) {
+        report(std::string(have_syntax ? "--syntax given twice" : "--syntax needs a file name") + "; " +
+               usage_line);
+        return EXIT_FATAL;
+      }
+      have_syntax = true;
+    } else if (argument == "--jobs" || argument.starts_with("--jobs=")) {
+      const bool joined = argument != "--jobs";
+      if (!joined && i + 1 == argc) {
+        report("--jobs needs a number; " + std::string(usage_line));
+        return EXIT_FATAL;
+      }
+      const std::string count = joined ? argument.substr(std::strlen("--jobs=")) : std::string(argv[++i]);
+      if (!parse_jobs(count, request.jobs)) {
         report("--jobs takes a number from 1 to " + std::to_string(MAX_JOBS) + ", not " + count);
         return EXIT_FATAL;
       }
@@ -159,5 +196,5 @@ int main(int argc, char** argv) {
   // A file too large for its limit is a write error to report, not a silent end.
   ::signal(SIGXFSZ, SIG_IGN);
   install_signal_cleanup();
-  return run_in_chosen_frontend(options);
+  return run_in_chosen_frontend(request, colours_wanted(no_color));
 }
