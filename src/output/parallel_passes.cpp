@@ -27,7 +27,7 @@ constexpr std::size_t BLOCK_SLACK = 64;
 // The memory all blocks together may take, whatever the number of threads, so that the
 // run stays small: a block costs its text, its masks (two thirds of its text) and its
 // output (about twice its text).
-constexpr std::size_t BLOCK_BUDGET = std::size_t{3} << 19;
+constexpr std::size_t BLOCK_BUDGET = std::size_t{4} << 20;
 
 // One block of whole lines and what a pass found in it. Every buffer is made by the
 // calling thread before the threads start, so that they allocate nothing.
@@ -321,7 +321,8 @@ inline bool fits(const FieldSpec& field, const FoundValue& value) {
 }
 
 // Puts the fields of one case into line (line_length bytes, blanks where no field is).
-void put_fields(const DataShape& shape, char* line, const FoundValue* values, int found, const char* text) {
+[[gnu::flatten]] void put_fields(const DataShape& shape, char* line, const FoundValue* values, int found,
+                                 const char* text) {
   for (int k = std::min(found, shape.variable_count) - 1; k >= 0; --k) {
     const FoundValue& value = values[k];
     const FieldSpec& field = shape.fields[static_cast<std::size_t>(k)];
