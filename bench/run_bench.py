@@ -246,7 +246,7 @@ def main():
         for tool in tools:
             median = statistics.median(tool.times)
             if tool.name == "kelvanto":
-                ratio = "%.2fx faster than --jobs 1" % (single / base)
+                ratio = "%.2fx the speed of --jobs 1" % (single / base)
             elif tool.name == "jobs-1":
                 ratio = ""
             elif tool.name == "floor":
