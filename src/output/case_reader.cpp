@@ -5,8 +5,11 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/run_errors.h"
 
@@ -41,7 +44,27 @@ constexpr std::array<CharClass, 256> char_class = make_class_table();
 double token_value(const char* text, int length) {
   double value = 0;
   const bool has_digit = std::any_of(text, text + length, [](char ch) { return ch >= '0' && ch <= '9'; });
+#if defined(__cpp_lib_to_chars)
   if (has_digit) std::from_chars(text, text + length, value, std::chars_format::fixed);
+#else
+  // A standard library without from_chars for doubles (the web page's) reads the token
+  // with strtod: for these tokens both give the nearest double, and a value too large
+  // for a double stays 0, as from_chars leaves it.
+  if (has_digit) {
+    char short_token[64];
+    std::string long_token;
+    const char* terminated = short_token;
+    if (length < static_cast<int>(sizeof short_token)) {
+      std::memcpy(short_token, text, static_cast<std::size_t>(length));
+      short_token[length] = '\0';
+    } else {
+      long_token.assign(text, static_cast<std::size_t>(length));
+      terminated = long_token.c_str();
+    }
+    const double read = std::strtod(terminated, nullptr);
+    if (!std::isinf(read)) value = read;
+  }
+#endif
   if (value == 0) value = 0;
   return value;
 }
