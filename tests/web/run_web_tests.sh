@@ -31,10 +31,5 @@ if [ ! -f "$web_build/build.ninja" ]; then
     -DKELVANTO_TESTS=OFF -DKELVANTO_WINDOW=OFF > "$log" 2>&1 || { cat "$log"; exit 1; }
 fi
 cmake --build "$web_build" -j 4 > "$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
-npm_dir=$web_build/npm
-if ! cmp -s "$source_dir/tests/web/package-lock.json" "$npm_dir/package-lock.json" || [ ! -d "$npm_dir/node_modules" ]; then
-  mkdir -p "$npm_dir"
-  cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" "$npm_dir/"
-  (cd "$npm_dir" && npm ci --ignore-scripts --no-audit --no-fund > "$log" 2>&1) || { cat "$log"; exit 1; }
-fi
+bash "$source_dir/tests/web/install_client.sh" "$source_dir" "$web_build" || exit 1
 exec node "$source_dir/tests/web/page_test.js" "$source_dir" "$web_build" "$native" "$screens"

@@ -128,7 +128,8 @@ OutputOpening WebFiles::try_open_output(const std::string& name) {
     opening.reason = page_error();
     return opening;
   }
-  opening.output = std::make_unique<ReplacingOutput>(std::make_unique<PageSink>(name));
+  // Large writes: each is a call into the page and, for a picked file, a write of its own.
+  opening.output = std::make_unique<ReplacingOutput>(std::make_unique<PageSink>(name), 1 << 20);
   return opening;
 }
 
