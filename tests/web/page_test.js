@@ -166,6 +166,20 @@ async function waitForRead(page, read) {
   return pageState(page);
 }
 
+// The bytes of the file the save picker handed out, from the page's private storage;
+// the file is removed.
+async function pickedFile(page, name) {
+  const text = await page.evaluate(async (pickedName) => {
+    const directory = await navigator.storage.getDirectory();
+    const bytes = new Uint8Array(await (await (await directory.getFileHandle(pickedName)).getFile()).arrayBuffer());
+    await directory.removeEntry(pickedName);
+    let binary = '';
+    for (const byte of bytes) binary += String.fromCharCode(byte);
+    return btoa(binary);
+  }, name);
+  return Buffer.from(text, 'base64');
+}
+
 async function downloaded(folder, name) {
   const file = path.join(folder, name);
   for (let waited = 0; waited < 10000; waited += 50) {
@@ -183,11 +197,26 @@ async function pageRun(browser, url, caseDir, options = {}) {
   const page = await context.newPage();
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
-  // No save picker: the output is offered as a download (a picker would wait for a person).
-  await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
+  if (options.picker) {
+    // The save picker answered with a file of the page's private storage, as a person
+    // picks a file on the disk; the file holds "old" before the run.
+    await page.evaluateOnNewDocument((name) => {
+      window.showSaveFilePicker = async () => (await navigator.storage.getDirectory()).getFileHandle(name);
+    }, options.picker);
+  } else {
+    // No save picker: the output is offered as a download (a picker would wait for a person).
+    await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
+  }
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url);
+  if (options.picker) {
+    await page.evaluate(async (name) => {
+      const writable = await (await (await navigator.storage.getDirectory()).getFileHandle(name, { create: true })).createWritable();
+      await writable.write('old');
+      await writable.close();
+    }, options.picker);
+  }
   const files = caseFiles(caseDir);
   const { lines, unfinished } = answerLines(caseDir);
   const mismatches = [];
@@ -234,6 +263,7 @@ async function pageRun(browser, url, caseDir, options = {}) {
     stderr: document.getElementById('stderr').textContent,
     download: document.getElementById('download') ? document.getElementById('download').download : null,
   }));
+  if (options.picker) result.picked = await pickedFile(page, options.picker);
   result.mismatches = mismatches;
   result.errors = errors;
   result.requests = requests;
@@ -244,12 +274,21 @@ async function pageRun(browser, url, caseDir, options = {}) {
   return result;
 }
 
-function compareWithNative(name, native, web) {
+function compareWithNative(name, native, web, picker) {
   if (web.state !== 'finished') fail(name, `the page ended as ${web.state}: ${web.stderr} ${web.errors.join('; ')}`);
   if (web.status !== native.status) fail(name, `exit status ${web.status} in the page, ${native.status} natively`);
   if (web.stderr !== native.stderr) fail(name, `standard error differs:\npage:   ${JSON.stringify(web.stderr)}\nnative: ${JSON.stringify(native.stderr)}`);
   if (native.written.length > 1) fail(name, `the native run wrote ${native.written.length} files`);
   const output = native.written[0];
+  if (picker) {
+    // Streamed to the picked file: no download, and the picked file holds the output,
+    // or what it held when there is none.
+    if (web.download) fail(name, `the page offered ${web.download} beside the picked file`);
+    const want = output ? output.bytes : Buffer.from('old');
+    if (!web.picked.equals(want)) fail(name, `the picked file holds ${web.picked.length} bytes that differ from the ${output ? 'native output' : 'old contents'}`);
+    for (const mismatch of web.mismatches) fail(name, `the canvas differs from the native screen at ${mismatch}`);
+    return;
+  }
   if (!output && web.download) fail(name, `the page offered ${web.download}, the native run wrote nothing`);
   if (output && web.download !== output.name) fail(name, `the page offered ${web.download}, the native run wrote ${output.name}`);
   if (output && web.download === output.name) {
@@ -265,9 +304,77 @@ async function runCase(browser, url, name, options = {}) {
   const native = nativeRun(caseDir);
   const screens = SCREEN_CASES.includes(name) ? nativeScreensOf(caseDir) : null;
   const web = await pageRun(browser, url, caseDir, { ...options, screens });
-  compareWithNative(name + (options.label || ''), native, web);
+  compareWithNative(name + (options.label || ''), native, web, options.picker);
   if (process.env.KELVANTO_WEB_VERBOSE) console.log(name, JSON.stringify({ ...web, requests: web.requests.length, bytes: web.bytes && web.bytes.length, nativeStatus: native.status, written: native.written.map((w) => w.name) }));
   return web;
+}
+
+// A page closed in the middle of the data pass of a long document leaves no download,
+// and a picked file keeps what it held.
+async function closedDuringDataPass(browser, url, picker) {
+  const name = 'closed during the data pass' + (picker ? ' (save picker)' : '');
+  const folder = scratch('kelvanto-long-');
+  const document = path.join(folder, 'long.txt');
+  fs.writeFileSync(document, 'variables\na b c d\nbegin data\n' + '1 22 333 4444\n'.repeat(3000000));
+  const downloads = scratch('kelvanto-downloads-');
+  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+  let page = await context.newPage();
+  await page.evaluateOnNewDocument((pickedName) => {
+    if (pickedName) window.showSaveFilePicker = async () => (await navigator.storage.getDirectory()).getFileHandle(pickedName);
+    else delete window.showSaveFilePicker;
+  }, picker);
+  await page.goto(url);
+  if (picker) {
+    await page.evaluate(async (pickedName) => {
+      const writable = await (await (await navigator.storage.getDirectory()).getFileHandle(pickedName, { create: true })).createWritable();
+      await writable.write('old');
+      await writable.close();
+    }, picker);
+  }
+  await waitForRead(page, 1);
+  await (await page.$('#chooser')).uploadFile(document);
+  await waitForRead(page, 2);
+  await page.keyboard.type('long.dat');
+  await page.keyboard.press('Enter');
+  await waitForRead(page, 3);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('d');
+  await page.keyboard.up('Control');
+  // Well into the data pass: the output is open and the run goes on.
+  await page.waitForFunction(() => document.getElementById('notes').textContent.includes('long.dat'), { timeout: READ_TIMEOUT_MS });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const state = (await pageState(page)).state;
+  if (state !== 'working') fail(name, `the run was ${state}, not in its data pass, when the page was to be closed`);
+  await page.close();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const left = fs.readdirSync(downloads);
+  if (left.length) fail(name, 'the closed page left ' + left.join(', '));
+  if (picker) {
+    page = await context.newPage();
+    await page.goto(url);
+    const held = await pickedFile(page, picker);
+    if (!held.equals(Buffer.from('old'))) fail(name, `the picked file holds ${held.length} bytes instead of what it held`);
+  }
+  await context.close();
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.rmSync(downloads, { recursive: true, force: true });
+}
+
+// The canvas is scaled by the largest whole factor that fits the window.
+async function scaledCanvas(browser, url) {
+  const page = await browser.newPage();
+  for (const [width, height, factor] of [[800, 600, 1], [1500, 1300, 2], [2100, 1500, 3]]) {
+    await page.setViewport({ width, height });
+    await page.goto(url);
+    const shown = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return [box.width, box.height];
+    });
+    if (shown[0] !== 640 * factor || shown[1] !== 480 * factor) {
+      fail('canvas scale', `in a window of ${width} x ${height} the canvas is ${shown.join(' x ')}, not ${640 * factor} x ${480 * factor}`);
+    }
+  }
+  await page.close();
 }
 
 // The separate files of the served page, from a server on the loopback interface.
@@ -297,15 +404,22 @@ async function main() {
   try {
     // The shipped example first, with a screenshot of the page in the middle of it.
     const screenshot = path.join(webBuild, 'page-mid-run.png');
+    let ran = 0;
     const example = await runCase(browser, singleUrl, 'guide-example', { screenshotAt: 4, screenshot });
     const foreign = example.requests.filter((url) => !url.startsWith('file:') && !url.startsWith('data:') && !url.startsWith('blob:'));
     if (foreign.length) fail('guide-example', 'the single-file page made requests: ' + foreign.join(', '));
     if (!fs.existsSync(screenshot)) fail('guide-example', 'no screenshot at ' + screenshot);
+    ++ran;
 
     const server = await serve(servedFolder);
     const servedUrl = `http://127.0.0.1:${server.address().port}/kelvanto.html`;
-    await runCase(browser, servedUrl, 'example-survey', { label: ' (served files)' });
+    await runCase(browser, servedUrl, 'example-survey', { label: ' (served files, save picker)', picker: 'picked.dat' });
+    await runCase(browser, servedUrl, 'stop-keeps-existing-output', { label: ' (served files, save picker)', picker: 'picked.dat' });
+    await closedDuringDataPass(browser, singleUrl, null);
+    await closedDuringDataPass(browser, servedUrl, 'picked.dat');
+    ran += 4;
     server.close();
+    await scaledCanvas(browser, singleUrl);
 
     const names = fs.readdirSync(casesDir).filter((name) => fs.statSync(path.join(casesDir, name)).isDirectory()).sort();
     const queue = [];
@@ -322,7 +436,6 @@ async function main() {
         queue.push(name);
       }
     }
-    let ran = 2;
     const workers = Array.from({ length: PARALLEL }, async () => {
       while (queue.length) {
         const name = queue.shift();
