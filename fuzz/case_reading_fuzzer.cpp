@@ -25,6 +25,7 @@
 #include "output/data_writer.h"
 #include "output/dictionary_section.h"
 #include "output/field_layout.h"
+#include "reused_platform.h"
 #include "testing/test_platform.h"
 
 using namespace kelvanto;
@@ -154,14 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_cases(section, cases, variable_count, small_buffer, {false, true});
   check_cases(section, cases, variable_count, small_buffer, {false, false});
 
-  auto t = std::make_unique<TestPlatform>();
+  TestPlatform* t = &fuzzing::reused_platform();
   std::vector<std::string> names;
   for (int i = 1; i <= variable_count; ++i) names.push_back("v" + std::to_string(i));
   define_variables(t->tables, names);
   t->files.files["data.txt"] = section;
   t->session.document = fuzzing::open_with_buffer(t->files.files["data.txt"], small_buffer);
 
-  take_census(t->session, t->tables);
+  take_census(t->passes(), t->tables);
   if (t->tables.case_count != static_cast<std::int64_t>(lines.size()))
     fail("the census did not count every line");
   std::int64_t short_cases = 0, long_cases = 0, first_short = 0, first_long = 0;
@@ -186,9 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the fuzzing down: the answer is given by the third byte.
   for (int i = 1; i <= variable_count; ++i) t->tables.is_dropped[i] = drop && census_width[i] == 0;
   lay_out_fields(t->tables);
-  write_dictionary_section(t->session, t->tables);
+  write_dictionary_section(t->passes(), t->tables);
   settle_field_kinds(t->tables);
-  write_data(t->session, t->tables);
+  write_data(t->passes(), t->tables);
   t->session.output->close();
 
   const std::vector<std::string> output = fuzzing::output_lines(t->files.files["out.dat"]);
@@ -196,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 1; i <= variable_count; ++i) {
     const bool no_data = census_width[i] == 0;
     if (t->tables.is_dropped[i]) continue;
-    if (t->tables.max_width[i] != (no_data ? 2 : census_width[i] + 1))
+    if (t->tables.field_width[i] != (no_data ? 2 : census_width[i] + 1) ||
+        t->tables.max_width[i] != census_width[i])
       fail("a field is not one column wider than the census measured");
     const std::string announced =
         "(" + std::to_string(t->tables.start_col[i]) + "-" + std::to_string(t->tables.end_col[i]) + ")";

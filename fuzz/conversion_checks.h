@@ -135,7 +135,7 @@ inline void check_data_lines(const std::vector<ExpectedCase>& cases, const RunTa
       if (tables.is_dropped[i]) continue;
       const ExpectedValue& value = expected.values[static_cast<std::size_t>(i - 1)];
       const int field_width = tables.end_col[i] - tables.start_col[i] + 1;
-      if (field_width != tables.max_width[i]) fail("a field's columns and its width disagree");
+      if (field_width != tables.field_width[i]) fail("a field's columns and its width disagree");
       const std::string field = line.substr(static_cast<std::size_t>(tables.start_col[i] - 1),
                                             static_cast<std::size_t>(field_width));
       if (field.front() != ' ') fail("a field without its spare column");
@@ -157,7 +157,7 @@ inline void check_data_lines(const std::vector<ExpectedCase>& cases, const RunTa
       if (maxima.width[v] != 0) fail("a variable with data was dropped");
       continue;
     }
-    if (tables.max_width[i] != (maxima.width[v] == 0 ? 2 : maxima.width[v] + 1) ||
+    if (tables.field_width[i] != (maxima.width[v] == 0 ? 2 : maxima.width[v] + 1) ||
         tables.max_decimals[i] != maxima.decimals[v])
       fail("a field is not one column wider than the widest value of its variable");
   }

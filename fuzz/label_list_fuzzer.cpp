@@ -16,6 +16,7 @@
 #include "base/run_errors.h"
 #include "document/label_list.h"
 #include "reference_document.h"
+#include "reused_platform.h"
 #include "testing/test_platform.h"
 
 using namespace kelvanto;
@@ -50,7 +51,7 @@ bool minus_before_digit(const std::vector<std::string>& lines, int count) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const int in_use = data[0] * 8;
-  auto t = std::make_unique<TestPlatform>();
+  TestPlatform* t = &fuzzing::reused_platform();
   RunTables& tables = t->tables;
   define_variables(tables, {"x", "y"});
   for (int slot = 1; slot <= in_use; ++slot) {
@@ -63,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   t->open_document("doc.txt", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   document_line line;
-  if (read_document_line(t->session, line, tables.header_line_count)) return 0;
+  if (read_document_line(t->header(), line, tables.header_line_count)) return 0;
   const std::size_t brace = line.text.find('{');
   if (brace == std::string::npos) return 0;
-  LabelLine label_line{t->session, tables, line};
+  LabelLine label_line{t->header(), tables, line};
   int position = static_cast<int>(brace) + 1;
   bool stored = false;
   bool stopped = false;

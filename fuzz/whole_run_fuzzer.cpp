@@ -13,6 +13,7 @@
 #include <string>
 
 #include "conversion_checks.h"
+#include "reused_platform.h"
 #include "testing/test_platform.h"
 
 using namespace kelvanto;
@@ -66,7 +67,7 @@ void check_notes(const RunOutcome& outcome, const RunTables& tables,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
-  TestPlatform t({"doc.txt", "out.dat"});
+  TestPlatform& t = fuzzing::reused_platform({"doc.txt", "out.dat"});
   t.files.files["doc.txt"] = input.substr(0, split);
   if (split != std::string::npos) {
     std::string answers = input.substr(split + 1);

@@ -26,7 +26,7 @@ void BM_SortLabelsFalling(benchmark::State& state) {
     t.tables.label_count[1] = count;
     t.tables.label_total = count;
     state.ResumeTiming();
-    sort_labels(t.session, t.tables);
+    sort_labels(t.header(), t.tables);
     benchmark::DoNotOptimize(t.tables.label_codes[1]);
   }
   state.SetItemsProcessed(state.iterations() * count);

@@ -38,8 +38,13 @@ struct RunTables {
 
   // Field layout.
   std::int64_t case_count = 0;
+  // What the census measured: the longest value of each variable (its sign and point
+  // included) and the most decimals.
   OneBased<int> max_width;
   OneBased<int> max_decimals;
+  // The width of each kept field in the format text: the measured width (at least 1)
+  // and one column for the blank before the value.
+  OneBased<int> field_width;
   OneBased<int> start_col;
   OneBased<int> end_col;
   OneBased<bool> is_integer;

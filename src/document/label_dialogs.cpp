@@ -26,9 +26,9 @@ std::string variable_text(const RunTables& tables, int v, std::string_view betwe
          std::string(tables.variable_names[v].view());
 }
 
-void clear_field(Session& session, int row) {
-  set_cursor(session, FIELD_COLUMN, row);
-  write_open(session, field_blanks);
+void clear_field(HeaderReading& reading, int row) {
+  set_cursor(reading.ui, FIELD_COLUMN, row);
+  write_open(reading.ui, field_blanks);
 }
 
 bool is_answer_separator(char ch) { return ch == ' ' || ch == ',' || ch == '\t'; }
@@ -57,85 +57,86 @@ std::optional<std::int64_t> whole_number(std::string_view answer) {
 }
 
 // Reads lines at the answer field until one begins with a whole number.
-std::int64_t read_variable_number(Session& session) {
+std::int64_t read_variable_number(HeaderReading& reading) {
   for (;;) {
-    set_cursor(session, FIELD_COLUMN, ANSWER_ROW);
-    if (std::optional<std::int64_t> number = whole_number(read_answer(session))) return *number;
+    set_cursor(reading.ui, FIELD_COLUMN, ANSWER_ROW);
+    if (std::optional<std::int64_t> number = whole_number(read_answer(reading.ui))) return *number;
   }
 }
 
 }  // namespace
 
-void find_variable(Session& session, const RunTables& tables, const Name& word, int& number, bool& found) {
+void find_variable(HeaderReading& reading, const RunTables& tables, const Name& word, int& number,
+                   bool& found) {
   number = variable_number(tables, word);
   found = number != 0;
-  if (!found) ++session.undefined_count;
+  if (!found) ++reading.label_dialogs.undefined_count;
 }
 
-int resolve_label_variable(Session& session, const RunTables& tables, const Name& word) {
+int resolve_label_variable(HeaderReading& reading, const RunTables& tables, const Name& word) {
   int number = 0;
   bool found = false;
-  find_variable(session, tables, word, number, found);
+  find_variable(reading, tables, word, number, found);
   if (found) {
-    session.shown_variable = number;
-    draw_message(session, 100, 250, 11, variable_text(tables, number, ": "));
+    reading.label_dialogs.shown_variable = number;
+    draw_message(reading.ui, 100, 250, 11, variable_text(tables, number, ": "));
     return number;
   }
 
   const std::string undefined_text = " -- undefined variable :'" + std::string(word.view()) + "'`";
-  draw_message(session, 100, 270, 12, undefined_text);
-  if (session.undefined_count > MAX_UNDEFINED) {
-    draw_message(session, 100, 385, 12, " Too many undefined variables.`");
-    draw_message(session, 100, 400, 12, " Program must stop.`");
-    pause_and_stop(session);
+  draw_message(reading.ui, 100, 270, 12, undefined_text);
+  if (reading.label_dialogs.undefined_count > MAX_UNDEFINED) {
+    draw_message(reading.ui, 100, 385, 12, " Too many undefined variables.`");
+    draw_message(reading.ui, 100, 400, 12, " Program must stop.`");
+    pause_and_stop(reading.ui);
   }
 
   for (;;) {
-    clear_field(session, ANSWER_ROW);
-    draw_message(session, 40, 320, 12, question);
-    const std::int64_t answer = read_variable_number(session);
+    clear_field(reading, ANSWER_ROW);
+    draw_message(reading.ui, 40, 320, 12, question);
+    const std::int64_t answer = read_variable_number(reading);
     if (answer >= 1 && answer <= tables.variable_count) {
       number = static_cast<int>(answer);
       break;
     }
-    clear_field(session, HINT_ROW);
-    set_cursor(session, FIELD_COLUMN, HINT_ROW);
-    write_open(session, "from 1 to " + right_justified_min(tables.variable_count, 2));
+    clear_field(reading, HINT_ROW);
+    set_cursor(reading.ui, FIELD_COLUMN, HINT_ROW);
+    write_open(reading.ui, "from 1 to " + right_justified_min(tables.variable_count, 2));
   }
 
-  draw_message(session, 40, 320, 0, question);
-  draw_message(session, 100, 270, 0, undefined_text);
+  draw_message(reading.ui, 40, 320, 0, question);
+  draw_message(reading.ui, 100, 270, 0, undefined_text);
   const std::string chosen_text = variable_text(tables, number, " <");
-  draw_message(session, 100, 250, 12, chosen_text);
-  clear_field(session, HINT_ROW);
-  clear_field(session, ANSWER_ROW);
-  draw_message(session, 100, 440, 13, continue_prompt);
-  wait_for_enter(session);
-  draw_message(session, 100, 250, 0, chosen_text);
-  draw_message(session, 100, 440, 0, continue_prompt);
+  draw_message(reading.ui, 100, 250, 12, chosen_text);
+  clear_field(reading, HINT_ROW);
+  clear_field(reading, ANSWER_ROW);
+  draw_message(reading.ui, 100, 440, 13, continue_prompt);
+  wait_for_enter(reading.ui);
+  draw_message(reading.ui, 100, 250, 0, chosen_text);
+  draw_message(reading.ui, 100, 440, 0, continue_prompt);
   return number;
 }
 
-void erase_variable_line(Session& session, const RunTables& tables) {
-  if (session.shown_variable > 0)
-    draw_message(session, 100, 250, 0, variable_text(tables, session.shown_variable, ": "));
+void erase_variable_line(HeaderReading& reading, const RunTables& tables) {
+  if (reading.label_dialogs.shown_variable > 0)
+    draw_message(reading.ui, 100, 250, 0, variable_text(tables, reading.label_dialogs.shown_variable, ": "));
 }
 
-void refuse_repeated_labels(Session& session, const RunTables& tables, int v) {
+void refuse_repeated_labels(HeaderReading& reading, const RunTables& tables, int v) {
   const std::string refusal = variable_text(tables, v, " <") + "> already has labels defined.`";
   constexpr std::string_view ignored = " This line will be ignored.`";
-  draw_message(session, 100, 250, 12, refusal);
-  draw_message(session, 100, 265, 12, ignored);
-  draw_message(session, 100, 440, 13, continue_prompt);
-  wait_for_enter(session);
-  draw_message(session, 100, 250, 0, refusal);
-  draw_message(session, 100, 265, 0, ignored);
-  draw_message(session, 100, 440, 0, continue_prompt);
+  draw_message(reading.ui, 100, 250, 12, refusal);
+  draw_message(reading.ui, 100, 265, 12, ignored);
+  draw_message(reading.ui, 100, 440, 13, continue_prompt);
+  wait_for_enter(reading.ui);
+  draw_message(reading.ui, 100, 250, 0, refusal);
+  draw_message(reading.ui, 100, 265, 0, ignored);
+  draw_message(reading.ui, 100, 440, 0, continue_prompt);
 }
 
-void stop_at_premature_end(Session& session) {
-  draw_message(session, 100, 400, 14, " Premature end of file; no data.`");
-  pause_and_stop(session);
+void stop_at_premature_end(HeaderReading& reading) {
+  draw_message(reading.ui, 100, 400, 14, " Premature end of file; no data.`");
+  pause_and_stop(reading.ui);
 }
 
 }  // namespace kelvanto

@@ -14,7 +14,7 @@ constexpr std::string_view question = " Which variable should this be? Enter var
 struct DialogRun {
   TestPlatform t;
   explicit DialogRun(int variables, std::vector<std::string> answers = {}) {
-    init_graphics(t.session);
+    init_graphics(t.ui);
     std::vector<std::string> names;
     for (int v = 1; v <= variables; ++v) names.push_back("v" + std::to_string(v));
     define_variables(t.tables, names);
@@ -43,21 +43,21 @@ TEST(FindVariable, ComparesAllFifteenCharactersExactly) {
                                          {"", false, 0}}) {
     int number = 0;
     bool found = true;
-    find_variable(run.t.session, tables, Name(c.word), number, found);
+    find_variable(run.t.header(), tables, Name(c.word), number, found);
     EXPECT_EQ(found, c.found) << c.word;
     EXPECT_EQ(number, c.found ? c.number : 0) << c.word;
     failures += c.found ? 0 : 1;
-    EXPECT_EQ(run.t.session.undefined_count, failures) << c.word;
+    EXPECT_EQ(run.t.header().label_dialogs.undefined_count, failures) << c.word;
   }
 }
 
 TEST(ResolveLabelVariable, AFoundNameIsShownAndRemembered) {
   DialogRun run(3);
-  EXPECT_EQ(resolve_label_variable(run.t.session, run.t.tables, Name("v2")), 2);
+  EXPECT_EQ(resolve_label_variable(run.t.header(), run.t.tables, Name("v2")), 2);
   EXPECT_TRUE(run.t.drew(100, 250, 11, " Variable #  2: v2             "));
-  EXPECT_EQ(run.t.session.shown_variable, 2);
-  erase_variable_line(run.t.session, run.t.tables);
-  erase_variable_line(run.t.session, run.t.tables);
+  EXPECT_EQ(run.t.header().label_dialogs.shown_variable, 2);
+  erase_variable_line(run.t.header(), run.t.tables);
+  erase_variable_line(run.t.header(), run.t.tables);
   EXPECT_EQ(run.times_drawn(100, 250, 0, " Variable #  2: v2             "), 2);
   EXPECT_EQ(run.t.lit_pixels(100, 250, 639, 265), 0);
 }
@@ -65,7 +65,7 @@ TEST(ResolveLabelVariable, AFoundNameIsShownAndRemembered) {
 TEST(ResolveLabelVariable, OutOfRangeAnswersBringTheHint) {
   // 0 and 13 out of range; the last is accepted, then Enter.
   DialogRun run(12, {"0", "13", "12", ""});
-  EXPECT_EQ(resolve_label_variable(run.t.session, run.t.tables, Name("nope")), 12);
+  EXPECT_EQ(resolve_label_variable(run.t.header(), run.t.tables, Name("nope")), 12);
   EXPECT_EQ(run.times_drawn(40, 320, 12, question), 3);
   EXPECT_EQ(run.times_drawn(40, 320, 0, question), 1);
   EXPECT_TRUE(run.t.drew(100, 250, 12, " Variable # 12 <v12            "));
@@ -73,7 +73,7 @@ TEST(ResolveLabelVariable, OutOfRangeAnswersBringTheHint) {
   EXPECT_TRUE(run.t.drew(100, 440, 13, "  Press enter to continue."));
   EXPECT_TRUE(run.t.drew(100, 440, 0, "  Press enter to continue."));
   EXPECT_TRUE(run.t.input.lines.empty());
-  EXPECT_EQ(run.t.session.shown_variable, 0);
+  EXPECT_EQ(run.t.header().label_dialogs.shown_variable, 0);
   EXPECT_NE(run.t.events.transcript.find("from 1 to 12"), std::string::npos);
   // Both console fields are wiped after the accepted answer, and every message erased.
   EXPECT_EQ(run.t.lit_pixels(0, 250, 639, 479), 0);
@@ -83,7 +83,7 @@ TEST(ResolveLabelVariable, TheHintShowsTheCountInTwoColumnsAtLeast) {
   for (const auto& [count, hint] : std::vector<std::pair<int, std::string>>{
            {5, "from 1 to  5"}, {12, "from 1 to 12"}, {150, "from 1 to 150"}}) {
     DialogRun run(count, {"-1", "1", ""});
-    resolve_label_variable(run.t.session, run.t.tables, Name("nope"));
+    resolve_label_variable(run.t.header(), run.t.tables, Name("nope"));
     const std::string& s = run.t.events.transcript;
     EXPECT_NE(s.find(hint), std::string::npos) << count;
   }
@@ -91,7 +91,7 @@ TEST(ResolveLabelVariable, TheHintShowsTheCountInTwoColumnsAtLeast) {
 
 TEST(ResolveLabelVariable, TheHintStandsInItsField) {
   DialogRun run(5, {"7"});  // then the input ends
-  EXPECT_THROW(resolve_label_variable(run.t.session, run.t.tables, Name("nope")), FatalError);
+  EXPECT_THROW(resolve_label_variable(run.t.header(), run.t.tables, Name("nope")), FatalError);
   // Console characters paint 8 x 16 cells: the hint "from 1 to  5" from column 41 of
   // row 21; the answer 7 at column 41 of row 20 is wiped when the question comes again.
   auto cell_lit = [&](int column, int row) {
@@ -104,20 +104,20 @@ TEST(ResolveLabelVariable, TheHintStandsInItsField) {
 
 TEST(ResolveLabelVariable, AnswersThatAreNotWholeNumbersArePassedOver) {
   DialogRun run(12, {"", "   ", "abc", "2.5", "2abc", ",", "-", "  3, 9 junk", ""});
-  EXPECT_EQ(resolve_label_variable(run.t.session, run.t.tables, Name("nope")), 3);
+  EXPECT_EQ(resolve_label_variable(run.t.header(), run.t.tables, Name("nope")), 3);
   EXPECT_EQ(run.times_drawn(40, 320, 12, question), 1);  // asked once, read until a number came
   EXPECT_EQ(run.t.events.transcript.find("from 1 to"), std::string::npos);
 }
 
 TEST(ResolveLabelVariable, TheSixthUndefinedNameStopsWithoutAQuestion) {
   DialogRun run(3, {"1", "", "1", "", "1", "", "1", "", "1", ""});
-  for (int k = 1; k <= 5; ++k) EXPECT_EQ(resolve_label_variable(run.t.session, run.t.tables, Name("u")), 1);
-  EXPECT_THROW(resolve_label_variable(run.t.session, run.t.tables, Name("u6")), RunStopped);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(resolve_label_variable(run.t.header(), run.t.tables, Name("u")), 1);
+  EXPECT_THROW(resolve_label_variable(run.t.header(), run.t.tables, Name("u6")), RunStopped);
   EXPECT_TRUE(run.t.drew(100, 270, 12, " -- undefined variable :'u6             '"));
   EXPECT_TRUE(run.t.drew(100, 385, 12, " Too many undefined variables."));
   EXPECT_TRUE(run.t.drew(100, 400, 12, " Program must stop."));
   EXPECT_EQ(run.times_drawn(40, 320, 12, question), 5);
-  EXPECT_EQ(run.t.session.undefined_count, 6);
+  EXPECT_EQ(run.t.header().label_dialogs.undefined_count, 6);
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ enum class ScanOf { code, text };
 // line does not go on, or when the line after it is the begin-data line.
 bool continue_on_next_line(LabelLine& label_line, ScanOf scan = ScanOf::code) {
   if (!label_line.line.ends_with_comma || label_line.begin_data_read) return false;
-  if (read_document_line(label_line.session, label_line.line, label_line.tables.header_line_count)) {
+  if (read_document_line(label_line.reading, label_line.line, label_line.tables.header_line_count)) {
     if (scan == ScanOf::text) {
-      draw_message(label_line.session, 400, 100, 12, " Premature end of file; no data.`");
-      pause_and_stop(label_line.session);
+      draw_message(label_line.reading.ui, 400, 100, 12, " Premature end of file; no data.`");
+      pause_and_stop(label_line.reading.ui);
     }
-    stop_at_premature_end(label_line.session);
+    stop_at_premature_end(label_line.reading);
   }
   label_line.continued = true;
   if (is_begin_data_in_section(label_line.line)) {
@@ -46,8 +46,8 @@ bool advance(LabelLine& label_line, int& position, ScanOf scan = ScanOf::code, b
   return true;
 }
 
-void draw_line_notice(Session& session, std::string_view text, std::int64_t line_number) {
-  draw_message(session, 100, 400, 12, std::string(text) + right_justified_min(line_number, 2) + "`");
+void draw_line_notice(HeaderReading& reading, std::string_view text, std::int64_t line_number) {
+  draw_message(reading.ui, 100, 400, 12, std::string(text) + right_justified_min(line_number, 2) + "`");
 }
 
 void take_back_label(RunTables& tables, int v) {
@@ -140,7 +140,7 @@ void read_label_code(LabelLine& label_line, int& position, int& code, bool& no_c
       no_code = false;
       if (value > LARGEST_CODE) {
         too_large = true;
-        draw_line_notice(label_line.session, " Label code too large on line ",
+        draw_line_notice(label_line.reading, " Label code too large on line ",
                          label_line.tables.header_line_count);
         return;
       }
@@ -164,7 +164,7 @@ void find_equals_sign(LabelLine& label_line, int& position, std::int64_t line_nu
     position = 1;
     line_number = label_line.tables.header_line_count;
   }
-  draw_line_notice(label_line.session, " No '=' found on line ", line_number);
+  draw_line_notice(label_line.reading, " No '=' found on line ", line_number);
 }
 
 void parse_label_list(LabelLine& label_line, int v, int& position, bool& stored) {

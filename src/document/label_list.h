@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "document/header_reading.h"
 #include "document/line_reader.h"
 
 namespace kelvanto {
@@ -13,7 +13,7 @@ namespace kelvanto {
 // (read, counted and shown by the line reader), which then becomes the current line; a
 // begin-data line met there is not parsed and ends the whole section.
 struct LabelLine {
-  Session& session;
+  HeaderReading& reading;
   RunTables& tables;
   document_line& line;
   bool continued = false;        // at least one continuation line was read

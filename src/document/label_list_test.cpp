@@ -25,13 +25,13 @@ constexpr int CURRENT_LINE = 7;
 struct ParseRun {
   TestPlatform t;
   document_line line;
-  LabelLine label_line{t.session, t.tables, line};
+  LabelLine label_line{t.header(), t.tables, line};
   bool stored = false;
   bool stopped = false;
   int position = 0;
 
   explicit ParseRun(std::string_view text, const std::string& following = "", int v = X) {
-    init_graphics(t.session);
+    init_graphics(t.ui);
     define_variables(t.tables, {"x", "y", "z"});
     t.tables.header_line_count = CURRENT_LINE;
     t.open_document("doc.txt", following);

@@ -12,15 +12,15 @@ namespace kelvanto {
 // codes keep their document order. The spinner turns once per variable and once more
 // for every label after a block's first, as the passes of an exchange sort would turn
 // it, so the screen shows the same; the sort itself takes n log n.
-void sort_labels(Session& session, RunTables& tables) {
+void sort_labels(HeaderReading& reading, RunTables& tables) {
   std::vector<int> order;
   std::vector<int> codes;
   std::vector<LabelText> texts;
   for (int v = 1; v <= tables.variable_count; ++v) {
-    spin_progress(session);
+    spin_progress(reading.ui);
     const int n = tables.label_count[v];
     if (n <= 0) continue;
-    for (int i = 1; i <= n - 1; ++i) spin_progress(session);
+    for (int i = 1; i <= n - 1; ++i) spin_progress(reading.ui);
     const int first = tables.label_first[v];
     order.resize(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), first);

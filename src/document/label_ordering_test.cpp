@@ -58,7 +58,7 @@ TEST(SortLabels, OrdersEachBlockByCodeKeepingEqualCodesInOrder) {
     TestPlatform t;
     lay_out(t.tables, c.blocks);
     const RunTables before = t.tables;
-    sort_labels(t.session, t.tables);
+    sort_labels(t.header(), t.tables);
     EXPECT_EQ(slots(t.tables, 1, t.tables.label_total), c.sorted);
     EXPECT_EQ(t.events.steps, c.spinner_steps);
     for (int v = 1; v <= t.tables.variable_count; ++v) {
@@ -82,7 +82,7 @@ TEST(SortLabels, SlotsOfNoVariableAreNotTouched) {
   t.tables.label_texts[1] = LabelText("");
   t.tables.label_first[1] = 2;
   t.tables.label_total = 3;
-  sort_labels(t.session, t.tables);
+  sort_labels(t.header(), t.tables);
   EXPECT_EQ(slots(t.tables, 1, 3), (std::vector<Label>{{9, ""}, {1, "a"}, {2, "b"}}));
 }
 

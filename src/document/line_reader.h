@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/limits.h"
-#include "common/session.h"
+#include "document/header_reading.h"
 
 namespace kelvanto {
 
@@ -24,7 +24,7 @@ struct document_line {
 // the line's number and its first 100 characters at the top of the screen). Returns
 // at_end: true when the document has no further line (then nothing is drawn, counted
 // or changed).
-bool read_document_line(Session& session, document_line& line, std::int64_t& line_counter);
+bool read_document_line(HeaderReading& reading, document_line& line, std::int64_t& line_counter);
 
 // end: one past the last non-blank character of text (0 when all blank);
 // ends_with_comma: that character is a comma. Only the blank counts as blank.

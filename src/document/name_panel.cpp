@@ -13,10 +13,10 @@ std::string panel_name_text(const RunTables& tables, int number) {
   return std::string(tables.variable_names[number].view()) + TERMINATOR;
 }
 
-void draw_entry(Session& session, const RunTables& tables, int number, int y, int name_colour,
+void draw_entry(HeaderReading& reading, const RunTables& tables, int number, int y, int name_colour,
                 int number_colour) {
-  draw_message(session, NAME_X, y, name_colour, panel_name_text(tables, number));
-  draw_message(session, NUMBER_X, y, number_colour, panel_number_text(number));
+  draw_message(reading.ui, NAME_X, y, name_colour, panel_name_text(tables, number));
+  draw_message(reading.ui, NUMBER_X, y, number_colour, panel_number_text(number));
 }
 
 }  // namespace
@@ -26,18 +26,18 @@ std::string panel_number_text(int number) {
   return std::string(static_cast<std::size_t>(blanks), ' ') + std::to_string(number) + TERMINATOR;
 }
 
-void show_in_name_panel(Session& session, const RunTables& tables, int number) {
-  if (++session.panel_row == PANEL_ROWS + 1) {
-    session.panel_row = 1;
-    session.panel_wrapped = true;
+void show_in_name_panel(HeaderReading& reading, const RunTables& tables, int number) {
+  if (++reading.panel.row == PANEL_ROWS + 1) {
+    reading.panel.row = 1;
+    reading.panel.wrapped = true;
   }
-  const int y = 15 * session.panel_row + 15;
-  if (session.panel_wrapped) {
-    draw_entry(session, tables, number - PANEL_ROWS, y, 0, 0);
+  const int y = 15 * reading.panel.row + 15;
+  if (reading.panel.wrapped) {
+    draw_entry(reading, tables, number - PANEL_ROWS, y, 0, 0);
     // On the last row the greyed entry lands below the panel and stays there.
-    draw_entry(session, tables, number - PANEL_ROWS + 1, y + 15, 8, 8);
+    draw_entry(reading, tables, number - PANEL_ROWS + 1, y + 15, 8, 8);
   }
-  draw_entry(session, tables, number, y, 15, 13);
+  draw_entry(reading, tables, number, y, 15, 13);
 }
 
 }  // namespace kelvanto

@@ -17,29 +17,29 @@ constexpr std::string_view blank_prompt = " Please type a variable name:`";
 
 }  // namespace
 
-Name ask_new_name(Session& session, const Name& repeated) {
+Name ask_new_name(HeaderReading& reading, const Name& repeated) {
   const std::string duplicate_text =
       " duplicate variable name (" + std::string(repeated.view()) + ") found.`";
-  draw_message(session, 50, 300, 12, duplicate_text);
-  draw_message(session, 50, 315, 12, enter_prompt);
+  draw_message(reading.ui, 50, 300, 12, duplicate_text);
+  draw_message(reading.ui, 50, 315, 12, enter_prompt);
   for (;;) {
-    set_cursor(session, FIELD_COLUMN, FIELD_ROW);
-    const std::string answer = read_answer(session);
+    set_cursor(reading.ui, FIELD_COLUMN, FIELD_ROW);
+    const std::string answer = read_answer(reading.ui);
     Name typed(answer);
     // A name cut to its 15 bytes ends in no part of a UTF-8 character, as a name of the
     // document does.
     if (answer.size() > static_cast<std::size_t>(NAME_LENGTH))
       blank_cut_character(typed, answer[NAME_LENGTH]);
-    draw_message(session, 50, 300, 0, duplicate_text);
-    draw_message(session, 50, 316, 0, blank_prompt);
-    draw_message(session, 50, 315, 0, enter_prompt);
-    set_cursor(session, FIELD_COLUMN, FIELD_ROW);
-    write_open(session, std::string(20, ' '));
+    draw_message(reading.ui, 50, 300, 0, duplicate_text);
+    draw_message(reading.ui, 50, 316, 0, blank_prompt);
+    draw_message(reading.ui, 50, 315, 0, enter_prompt);
+    set_cursor(reading.ui, FIELD_COLUMN, FIELD_ROW);
+    write_open(reading.ui, std::string(20, ' '));
     int end = 0;
     bool ends_with_comma = false;
     find_last_non_blank(typed.view(), end, ends_with_comma);
     if (end > 0) return typed;
-    draw_message(session, 50, 316, 12, blank_prompt);
+    draw_message(reading.ui, 50, 316, 12, blank_prompt);
   }
 }
 

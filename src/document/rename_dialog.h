@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/fixed_text.h"
-#include "common/session.h"
+#include "document/header_reading.h"
 
 namespace kelvanto {
 
@@ -9,6 +9,6 @@ namespace kelvanto {
 // The new name is the first 15 characters exactly as typed, but a cut never ends in
 // part of a UTF-8 character (those bytes become blanks); the caller checks it against
 // the stored names again.
-Name ask_new_name(Session& session, const Name& repeated);
+Name ask_new_name(HeaderReading& reading, const Name& repeated);
 
 }  // namespace kelvanto

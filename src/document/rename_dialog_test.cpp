@@ -25,9 +25,9 @@ TEST(RenameDialog, TypedNameCutAt15BytesEndsInNoPartOfACharacter) {
            {"abcdefghijklmnop", "abcdefghijklmno"},
        }) {
     TestPlatform t;
-    init_graphics(t.session);
+    init_graphics(t.ui);
     t.answer({c.typed});
-    EXPECT_EQ(ask_new_name(t.session, Name("x")), Name(c.name)) << c.typed;
+    EXPECT_EQ(ask_new_name(t.header(), Name("x")), Name(c.name)) << c.typed;
   }
 }
 

@@ -20,13 +20,13 @@ struct SectionRun {
 
   SectionRun(std::vector<std::string> variables, const std::string& document,
              std::vector<std::string> answers = {}) {
-    init_graphics(t.session);
+    init_graphics(t.ui);
     define_variables(t.tables, variables);
     t.tables.header_line_count = LINES_BEFORE;
     t.open_document("doc.txt", document);
     t.answer(std::move(answers));
     try {
-      read_value_labels(t.session, t.tables);
+      read_value_labels(t.header(), t.tables);
     } catch (const RunStopped&) {
       stopped = true;
     }
@@ -143,7 +143,7 @@ TEST(ValueLabels, AListWithoutTextsLeavesTheVariableFreeForALaterLine) {
 
 TEST(ValueLabels, TablesAreClearedAtTheStart) {
   TestPlatform t;
-  init_graphics(t.session);
+  init_graphics(t.ui);
   define_variables(t.tables, {"x"});
   use_label_slots(t.tables, 6);
   t.tables.label_count[1] = 2;
@@ -151,15 +151,15 @@ TEST(ValueLabels, TablesAreClearedAtTheStart) {
   t.tables.label_codes[5] = 9;
   t.tables.label_texts[5] = LabelText("old");
   t.tables.label_total = 6;
-  t.session.undefined_count = 4;
+  t.header().label_dialogs.undefined_count = 4;
   t.open_document("doc.txt", "begin data\n");
-  read_value_labels(t.session, t.tables);
+  read_value_labels(t.header(), t.tables);
   EXPECT_EQ(t.tables.label_count[1], 0);
   EXPECT_EQ(t.tables.label_first[1], 0);
   EXPECT_EQ(t.tables.label_codes.size(), 0);
   EXPECT_EQ(t.tables.label_texts.size(), 0);
   EXPECT_EQ(t.tables.label_total, 0);
-  EXPECT_EQ(t.session.undefined_count, 0);
+  EXPECT_EQ(t.header().label_dialogs.undefined_count, 0);
 }
 
 TEST(ValueLabels, ASecondLabelLineIsRefused) {
@@ -197,8 +197,8 @@ TEST(ValueLabels, NamesThatAreNotVariables) {
     EXPECT_TRUE(run.t.drew(100, 270, 0, undefined)) << c.label_line;
     EXPECT_TRUE(run.t.drew(100, 250, 12, " Variable #  2 <sex            ")) << c.label_line;
     EXPECT_EQ(run.labels(2), c.labels_of_2) << c.label_line;
-    EXPECT_EQ(run.t.session.undefined_count, 1) << c.label_line;
-    EXPECT_EQ(run.t.session.shown_variable, 0) << c.label_line;
+    EXPECT_EQ(run.t.header().label_dialogs.undefined_count, 1) << c.label_line;
+    EXPECT_EQ(run.t.header().label_dialogs.shown_variable, 0) << c.label_line;
     EXPECT_EQ(run.next_line(), c.next_line) << c.label_line;
   }
 }
@@ -213,7 +213,7 @@ TEST(ValueLabels, FiveUndefinedNamesAreSettledTheSixthStops) {
   const std::vector<std::string> five_variables = {"a", "b", "c", "d", "e"};
   SectionRun five(five_variables, section + "begin data\n", answers);
   EXPECT_FALSE(five.stopped);
-  EXPECT_EQ(five.t.session.undefined_count, 5);
+  EXPECT_EQ(five.t.header().label_dialogs.undefined_count, 5);
   for (int v = 1; v <= 5; ++v) EXPECT_EQ(five.labels(v), (std::vector<Label>{{1, "a"}})) << v;
 
   std::vector<std::string> six_answers = {""};
@@ -252,7 +252,7 @@ TEST(ValueLabels, TheVariableLineStaysUntilTheNextLabelLine) {
       at_variable_line,
       (std::vector<DrawnMessage>{
           {100, 250, 11, x_line}, {100, 250, 0, x_line}, {100, 250, 11, y_line}, {100, 250, 0, y_line}}));
-  EXPECT_EQ(run.t.session.shown_variable, 2);
+  EXPECT_EQ(run.t.header().label_dialogs.shown_variable, 2);
 }
 
 TEST(ValueLabels, TheLastLineOfTheDocumentEndsInThePrematureEnd) {

@@ -16,20 +16,20 @@ bool is_header_keyword(const Name& word) {
 }
 
 // A repeated name is renamed until it repeats none; then it is stored and listed.
-void store_name(Session& session, RunTables& tables, Name word) {
-  while (variable_number(tables, word) != 0) word = ask_new_name(session, word);
+void store_name(HeaderReading& reading, RunTables& tables, Name word) {
+  while (variable_number(tables, word) != 0) word = ask_new_name(reading, word);
   add_variable(tables, word);
-  show_in_name_panel(session, tables, tables.variable_count);
+  show_in_name_panel(reading, tables, tables.variable_count);
 }
 
-void store_names_of_line(Session& session, RunTables& tables, const document_line& line) {
+void store_names_of_line(HeaderReading& reading, RunTables& tables, const document_line& line) {
   int position = 1;
   for (;;) {
     Name word;
     bool no_word = false;
     next_word(word, line.text, line.end, position, no_word);
     if (no_word) return;
-    store_name(session, tables, word);
+    store_name(reading, tables, word);
     if (position >= line.end) return;
   }
 }
@@ -37,15 +37,15 @@ void store_names_of_line(Session& session, RunTables& tables, const document_lin
 // Reads lines until one begins with the header keyword or the user takes a line as the
 // first name line. At the end of the document the line stays as it was, so the same
 // word comes up again. Returns true when line is to be read as the first name line.
-bool find_header_line(Session& session, RunTables& tables, document_line& line) {
+bool find_header_line(HeaderReading& reading, RunTables& tables, document_line& line) {
   for (;;) {
-    (void)read_document_line(session, line, tables.header_line_count);
+    (void)read_document_line(reading, line, tables.header_line_count);
     Name word;
     int position = 1;
     bool no_word = false;
     next_word(word, line.text, line.end, position, no_word);
     if (is_header_keyword(word)) return false;
-    if (header_dialog_takes_line(session, word)) return true;
+    if (header_dialog_takes_line(reading, word)) return true;
   }
 }
 
@@ -77,26 +77,26 @@ void next_word(Name& word, std::string_view text, int limit, int& position, bool
   }
 }
 
-void read_variable_list(Session& session, RunTables& tables) {
+void read_variable_list(HeaderReading& reading, RunTables& tables) {
   tables.variable_names.assign(0, Name{});
   tables.variable_numbers.clear();
   tables.variable_count = 0;
   tables.header_line_count = 0;
 
   document_line line;
-  bool line_in_hand = find_header_line(session, tables, line);
-  draw_message(session, 50, 60, 15, " Processing list of variable names.`");
+  bool line_in_hand = find_header_line(reading, tables, line);
+  draw_message(reading.ui, 50, 60, 15, " Processing list of variable names.`");
   // A name line that ends with a comma continues the list on the next line.
   for (;;) {
-    if (!line_in_hand && read_document_line(session, line, tables.header_line_count)) break;
+    if (!line_in_hand && read_document_line(reading, line, tables.header_line_count)) break;
     line_in_hand = false;
-    store_names_of_line(session, tables, line);
+    store_names_of_line(reading, tables, line);
     if (!line.ends_with_comma) break;
   }
   // The later stages need at least one variable.
   if (tables.variable_count == 0) {
-    draw_message(session, 100, 385, 12, " No variable names found.`");
-    pause_and_stop(session);
+    draw_message(reading.ui, 100, 385, 12, " No variable names found.`");
+    pause_and_stop(reading.ui);
   }
 }
 

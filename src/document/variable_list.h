@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "document/header_reading.h"
 #include "document/line_reader.h"
 
 namespace kelvanto {
@@ -14,6 +14,6 @@ void next_word(Name& word, std::string_view text, int limit, int& position, bool
 // Finds the header line (with its dialog), reads the variable names into the variable
 // table (with the renaming dialog for repeated names) and lists them in the name panel.
 // Sets header_line_count to 0 first; the line reader counts every line read.
-void read_variable_list(Session& session, RunTables& tables);
+void read_variable_list(HeaderReading& reading, RunTables& tables);
 
 }  // namespace kelvanto

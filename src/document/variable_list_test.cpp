@@ -20,11 +20,11 @@ struct ListRun {
   bool stopped = false;
 
   ListRun(const std::string& document, std::vector<std::string> answers) {
-    init_graphics(t.session);
+    init_graphics(t.ui);
     t.open_document("doc.txt", document);
     t.answer(std::move(answers));
     try {
-      read_variable_list(t.session, t.tables);
+      read_variable_list(t.header(), t.tables);
     } catch (const RunStopped&) {
       stopped = true;
     }
@@ -129,11 +129,11 @@ TEST(VariableList, ExampleDocumentLeavesTheNextLineUnread) {
 
 TEST(VariableList, StartsAFreshTableAndCount) {
   TestPlatform t;
-  init_graphics(t.session);
+  init_graphics(t.ui);
   define_variables(t.tables, std::vector<std::string>(7, "old"));
   t.tables.header_line_count = 9;
   t.open_document("doc.txt", "variables\nx\n");
-  read_variable_list(t.session, t.tables);
+  read_variable_list(t.header(), t.tables);
   EXPECT_EQ(t.tables.variable_count, 1);
   EXPECT_EQ(t.tables.header_line_count, 2);
   EXPECT_EQ(t.tables.variable_names.size(), 1);
@@ -195,11 +195,11 @@ TEST(HeaderDialog, AtTheEndOfTheDocumentTheSameLineComesAgain) {
 
 TEST(HeaderDialog, InputEndingInAQuestionIsFatal) {
   TestPlatform t;
-  init_graphics(t.session);
+  init_graphics(t.ui);
   t.open_document("doc.txt", "variable\n");
   t.answer({""});
   try {
-    read_variable_list(t.session, t.tables);
+    read_variable_list(t.header(), t.tables);
     FAIL() << "returned";
   } catch (const FatalError& error) {
     EXPECT_STREQ(error.what(), "input ended");
@@ -302,11 +302,12 @@ TEST(Dialogs, AnswersAreReadAtTheirPlaces) {
   MemoryFiles files;
   Session session{video, console, files, events};
   RunTables tables;
-  init_graphics(session);
+  init_graphics(session.ui);
   files.files["doc.txt"] = "first\nvariables\nab ab\n";
   session.document = files.open_document("doc.txt");
   input.lines = {"", "n", "y", "", "", "", "  cd"};
-  read_variable_list(session, tables);
+  HeaderReading header(session.ui, *session.document);
+  read_variable_list(header, tables);
   EXPECT_EQ(tables.variable_names[2], Name("  cd"));
   // Line notice at column 2, row 4; header answers at column 5, row 8 (where the
   // drawing left the cursor); the new name at column 40, row 20.
@@ -365,13 +366,13 @@ TEST(NamePanel, TwentyFifthNameWrapsToRowOneAndGreysTheOldest) {
   EXPECT_TRUE(run.t.drew(550, 30, 0, name_field("n25")));
   EXPECT_TRUE(run.t.drew(550, 45, 8, name_field("n26")));
   EXPECT_TRUE(run.t.drew(550, 30, 15, name_field("n49")));
-  EXPECT_EQ(run.t.session.panel_row, 2);
-  EXPECT_TRUE(run.t.session.panel_wrapped);
+  EXPECT_EQ(run.t.header().panel.row, 2);
+  EXPECT_TRUE(run.t.header().panel.wrapped);
   // On screen, row 1 shows name 49 alone: its pixels match a fresh drawing of it.
   TestPlatform fresh;
-  init_graphics(fresh.session);
-  draw_message(fresh.session, 525, 30, 13, "   49`");
-  draw_message(fresh.session, 550, 30, 15, name_field("n49") + "`");
+  init_graphics(fresh.ui);
+  draw_message(fresh.ui, 525, 30, 13, "   49`");
+  draw_message(fresh.ui, 550, 30, 15, name_field("n49") + "`");
   for (int y = 30; y < 44; ++y)
     for (int x = 520; x < 640; ++x)
       ASSERT_EQ(run.t.screen.pixel(x, y), fresh.screen.pixel(x, y)) << x << "," << y;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "platform/file_services.h"
 
 namespace kelvanto {
 
@@ -9,10 +9,10 @@ namespace kelvanto {
 // ("begin data", "Begin Data" or "Begin data" in its first ten characters) is consumed
 // and counted; any other line is given back to be read as data. A document that ends
 // here has an empty data section.
-void check_data_header(Session& session, RunTables& tables);
+void check_data_header(DocumentFile& document, RunTables& tables);
 
 // Goes back to the top of the document and passes over the header_line_count lines
 // before the data section, so the next line read is the first data line.
-void rewind_and_skip(Session& session, const RunTables& tables);
+void rewind_and_skip(DocumentFile& document, const RunTables& tables);
 
 }  // namespace kelvanto

@@ -33,7 +33,7 @@ TEST(DataHeaderCheck, HeadersAreConsumedOtherLinesGivenBack) {
     next_line(t);
     next_line(t);
     t.tables.header_line_count = 2;
-    check_data_header(t.session, t.tables);
+    check_data_header(*t.session.document, t.tables);
     EXPECT_EQ(t.tables.header_line_count, c.is_header ? 3 : 2) << c.first_line;
     EXPECT_EQ(next_line(t), c.is_header ? "7" : c.first_line) << c.first_line;
   }
@@ -44,7 +44,7 @@ TEST(DataHeaderCheck, EndOfTheDocumentIsAnEmptyDataSection) {
   t.open_document("doc.txt", "variables\nx\nbegin data\n");
   for (int i = 0; i < 3; ++i) next_line(t);
   t.tables.header_line_count = 3;
-  check_data_header(t.session, t.tables);
+  check_data_header(*t.session.document, t.tables);
   EXPECT_EQ(t.tables.header_line_count, 3);
   EXPECT_EQ(next_line(t), "<end>");
 }
@@ -55,10 +55,10 @@ TEST(RewindAndSkip, LandsOnTheFirstDataLine) {
   while (next_line(t) != "<end>") {
   }
   t.tables.header_line_count = 4;
-  rewind_and_skip(t.session, t.tables);
+  rewind_and_skip(*t.session.document, t.tables);
   EXPECT_EQ(next_line(t), "1 2");
   t.tables.header_line_count = 0;
-  rewind_and_skip(t.session, t.tables);
+  rewind_and_skip(*t.session.document, t.tables);
   EXPECT_EQ(next_line(t), "variables");
 }
 

@@ -19,21 +19,21 @@ namespace kelvanto {
 namespace {
 
 void write_banner(Session& session) {
-  for (int i = 0; i < 4; ++i) write_line(session, " ");
-  write_line(session, "                        Program Kelvanto");
-  write_line(session, "                     Network Utility Program ");
-  write_line(session, "                     Version 4.0   July, 1999");
-  write_line(session, "                     Written by the Kelvanto developers");
-  write_line(session, "                    Kelvanto free-format conversion project");
-  write_line(session, "                     Available wherever it is built");
-  write_line(session, " ");
-  write_line(session, " ");
+  for (int i = 0; i < 4; ++i) write_line(session.ui, " ");
+  write_line(session.ui, "                        Program Kelvanto");
+  write_line(session.ui, "                     Network Utility Program ");
+  write_line(session.ui, "                     Version 4.0   July, 1999");
+  write_line(session.ui, "                     Written by the Kelvanto developers");
+  write_line(session.ui, "                    Kelvanto free-format conversion project");
+  write_line(session.ui, "                     Available wherever it is built");
+  write_line(session.ui, " ");
+  write_line(session.ui, " ");
 }
 
 // The conversion is complete: the output replaces its name.
 void complete_files(Session& session) {
   session.document.reset();
-  session.events.flush();  // a run that could not be shown is not completed
+  session.ui.events.flush();  // a run that could not be shown is not completed
   if (session.output) session.output->close();
 }
 
@@ -44,25 +44,28 @@ void discard_files(Session& session) {
 }
 
 void convert(Session& session, RunTables& tables) {
-  set_video_mode(session, TEXT_MODE);
+  set_video_mode(session.ui, TEXT_MODE);
   write_banner(session);
   select_files(session);
-  init_graphics(session);
-  read_variable_list(session, tables);
-  read_value_labels(session, tables);
-  draw_message(session, 100, 420, 10, " Please wait while data is processed.`");
-  sort_labels(session, tables);
-  check_data_header(session, tables);
-  take_census(session, tables);
-  rewind_and_skip(session, tables);
-  write_dictionary(session, tables);
-  write_data(session, tables);
+  init_graphics(session.ui);
+  HeaderReading header(session.ui, *session.document);
+  read_variable_list(header, tables);
+  read_value_labels(header, tables);
+  draw_message(session.ui, 100, 420, 10, " Please wait while data is processed.`");
+  sort_labels(header, tables);
+  check_data_header(*session.document, tables);
+  PendingOutput output(session);
+  DataPasses passes{session.ui, *session.document, output};
+  take_census(passes, tables);
+  rewind_and_skip(*session.document, tables);
+  write_dictionary(passes, tables);
+  write_data(passes, tables);
   // Everything is written out and in place before completion is claimed.
   complete_files(session);
-  draw_message(session, 100, 385, 13, " Processing is complete. Press enter to end.`");
-  draw_message(session, 100, 400, 13, " Screen will clear.`");
-  wait_for_enter(session);
-  set_video_mode(session, TEXT_MODE);
+  draw_message(session.ui, 100, 385, 13, " Processing is complete. Press enter to end.`");
+  draw_message(session.ui, 100, 400, 13, " Screen will clear.`");
+  wait_for_enter(session.ui);
+  set_video_mode(session.ui, TEXT_MODE);
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ RunOutcome run_program(Session& session, RunTables& tables) {
     outcome.exit_status = EXIT_STOPPED;
   } catch (const FatalError& error) {
     discard_files(session);
-    set_video_mode(session, TEXT_MODE);
+    set_video_mode(session.ui, TEXT_MODE);
     outcome.exit_status = EXIT_FATAL;
     outcome.error = error.what();
   }

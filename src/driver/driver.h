@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "driver/session.h"
 
 namespace kelvanto {
 

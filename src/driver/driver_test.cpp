@@ -125,7 +125,7 @@ TEST(Driver, AnExistingOutputIsReplacedOnlyByACompletedConversion) {
 TEST(PauseAndStop, ReturnsToTextModeWithTheStopMessageAndStatus1) {
   TestPlatform t({"typed text is ignored"});
   t.video.set_video_mode(GRAPHICS_MODE);
-  EXPECT_THROW(pause_and_stop(t.session), RunStopped);
+  EXPECT_THROW(pause_and_stop(t.ui), RunStopped);
   EXPECT_TRUE(t.drew(100, 415, 13, " Press enter. Screen will clear."));
   EXPECT_EQ(t.screen.mode, TEXT_MODE);
   EXPECT_EQ(t.text_row(0), "Stop - Program terminated.");

@@ -20,15 +20,15 @@ constexpr std::string_view refused_output = "  This is the input document; it ca
 
 void write_cannot(Session& session, std::string_view what, std::string_view shown,
                   const std::string& reason) {
-  write_line(session, std::string(what) + shown_name(shown) + " (" + reason + ")");
+  write_line(session.ui, std::string(what) + shown_name(shown) + " (" + reason + ")");
 }
 
 // The overwrite question about an existing file; true for "Y" or "y".
 bool overwrite_confirmed(Session& session, std::string_view shown) {
-  write_line(session, " ");
-  write_line(session, "  The present contents of " + shown_name(shown) + " will be lost.");
-  write_open(session, "                                    Okay? (Y or N): ");
-  return is_yes(read_answer(session));
+  write_line(session.ui, " ");
+  write_line(session.ui, "  The present contents of " + shown_name(shown) + " will be lost.");
+  write_open(session.ui, "                                    Okay? (Y or N): ");
+  return is_yes(read_answer(session.ui));
 }
 
 // Creates the output's temporary file; says why when it cannot be.
@@ -42,7 +42,7 @@ std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& na
 // when it exists. Empty when the next name is to be tried.
 std::unique_ptr<OutputFile> try_fallback_name(Session& session, const std::string& name) {
   if (session.files.is_open_document(name)) {
-    write_line(session, refused_output);
+    write_line(session.ui, refused_output);
     return nullptr;
   }
   const OutputPlace place = session.files.look_at_output(name);
@@ -63,10 +63,10 @@ std::unique_ptr<OutputFile> fallback_output(Session& session) {
     if (name.empty()) continue;
     if (auto output = try_fallback_name(session, name)) return output;
   }
-  write_line(session, " File name missing or blank - please enter file name");
+  write_line(session.ui, " File name missing or blank - please enter file name");
   for (;;) {
-    write_open(session, " UNIT 2? ");
-    std::string name = trimmed_name(read_answer(session));
+    write_open(session.ui, " UNIT 2? ");
+    std::string name = trimmed_name(read_answer(session.ui));
     if (name.empty()) continue;
     if (auto output = try_fallback_name(session, name)) return output;
   }
@@ -83,12 +83,12 @@ std::string trimmed_name(std::string_view typed) {
 
 void select_files(Session& session) {
   for (;;) {
-    for (int i = 0; i < 4; ++i) write_line(session, " ");
-    write_open(session, " Enter name of data file:   ");
-    const std::string typed = read_answer(session);
+    for (int i = 0; i < 4; ++i) write_line(session.ui, " ");
+    write_open(session.ui, " Enter name of data file:   ");
+    const std::string typed = read_answer(session.ui);
     const std::string name = trimmed_name(typed);
     if (name.empty()) {
-      write_line(session, "  File not found: " + shown_name(typed));
+      write_line(session.ui, "  File not found: " + shown_name(typed));
       continue;
     }
     DocumentOpening opening = session.files.try_open_document(name);
@@ -97,23 +97,23 @@ void select_files(Session& session) {
       break;
     }
     if (opening.not_found) {
-      write_line(session, "  File not found: " + shown_name(typed));
+      write_line(session.ui, "  File not found: " + shown_name(typed));
     } else {
       write_cannot(session, "  Cannot read: ", typed, opening.reason);
     }
   }
 
   for (;;) {
-    write_open(session, " Enter name of output file:   ");
-    const std::string typed = read_answer(session);
+    write_open(session.ui, " Enter name of output file:   ");
+    const std::string typed = read_answer(session.ui);
     const std::string name = trimmed_name(typed);
     if (name.empty()) {
-      write_line(session, "  File will be created: " + shown_name(typed));
+      write_line(session.ui, "  File will be created: " + shown_name(typed));
       session.output = fallback_output(session);
       return;
     }
     if (session.files.is_open_document(name)) {
-      write_line(session, refused_output);
+      write_line(session.ui, refused_output);
       continue;
     }
     const OutputPlace place = session.files.look_at_output(name);
@@ -125,7 +125,7 @@ void select_files(Session& session) {
       // Created at once, so that a name that cannot be created is asked again now.
       session.output = begin_output(session, name, typed);
       if (!session.output) continue;
-      write_line(session, "  File will be created: " + shown_name(typed));
+      write_line(session.ui, "  File will be created: " + shown_name(typed));
       return;
     }
     // Any answer but yes leaves the output to be named when its first line is written.

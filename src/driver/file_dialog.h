@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/session.h"
+#include "driver/session.h"
 
 namespace kelvanto {
 
@@ -20,6 +20,13 @@ void select_files(Session& session);
 // "UNIT 2? " prompt; an existing file of that name gets the overwrite question, and a
 // name refused or not confirmed moves on to the next.
 void write_output_line(Session& session, std::string_view line);
+
+// The stages' output: every line goes through write_output_line.
+struct PendingOutput final : OutputSink {
+  Session& session;
+  explicit PendingOutput(Session& run_session) : session(run_session) {}
+  void write_line(std::string_view line) override { write_output_line(session, line); }
+};
 
 // A typed name with its leading and trailing blanks dropped, as it is used to test for
 // and open a file.

@@ -5,11 +5,11 @@
 #include <bit>
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "base/run_errors.h"
 
@@ -45,11 +45,18 @@ double token_value(const char* text, int length) {
   double value = 0;
   const bool has_digit = std::any_of(text, text + length, [](char ch) { return ch >= '0' && ch <= '9'; });
 #if defined(__cpp_lib_to_chars)
-  if (has_digit) std::from_chars(text, text + length, value, std::chars_format::fixed);
+  if (has_digit) {
+    const std::from_chars_result result =
+        std::from_chars(text, text + length, value, std::chars_format::fixed);
+    // A token of more than about 308 digits is beyond a double: it reads as infinity
+    // (or 0 for the smallest fractions), as the library's conversion gives it, not as 0.
+    if (result.ec == std::errc::result_out_of_range)
+      value = std::strtod(std::string(text, length).c_str(), nullptr);
+  }
 #else
   // A standard library without from_chars for doubles (the web page's) reads the token
-  // with strtod: for these tokens both give the nearest double, and a value too large
-  // for a double stays 0, as from_chars leaves it.
+  // with strtod, which gives what from_chars gives for these tokens, and the same as the
+  // branch above for one beyond a double's range.
   if (has_digit) {
     char short_token[64];
     std::string long_token;
@@ -61,8 +68,7 @@ double token_value(const char* text, int length) {
       long_token.assign(text, static_cast<std::size_t>(length));
       terminated = long_token.c_str();
     }
-    const double read = std::strtod(terminated, nullptr);
-    if (!std::isinf(read)) value = read;
+    value = std::strtod(terminated, nullptr);
   }
 #endif
   if (value == 0) value = 0;

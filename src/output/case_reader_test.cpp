@@ -138,6 +138,25 @@ TEST(ScanValue, CaretAndTheEndOfTheLine) {
   EXPECT_TRUE(s.absent);
 }
 
+// Tokens beyond the range of a double keep their whole length and read as the
+// library's conversion has them (infinity, or 0 for a fraction too small), never as 0
+// for a huge number.
+TEST(ScanValue, TokensBeyondTheRangeOfADouble) {
+  int reached = 0;
+  const std::string huge = std::string(400, '1');
+  ScannedValue s = scan_value(huge, 1, reached);
+  EXPECT_EQ(s.length, 400);
+  EXPECT_EQ(s.value, std::strtod(huge.c_str(), nullptr));
+  EXPECT_TRUE(std::isinf(s.value));
+  const std::string negative = "-" + huge;
+  s = scan_value(negative, 1, reached);
+  EXPECT_TRUE(std::isinf(s.value));
+  EXPECT_LT(s.value, 0);
+  const std::string tiny = "." + std::string(400, '0') + "1";
+  s = scan_value(tiny, 1, reached);
+  EXPECT_EQ(s.value, std::strtod(tiny.c_str(), nullptr));
+}
+
 TEST(ReadCase, ValuesBeyondColumn200AreRead) {
   const std::string long_value(210, '7');
   Reader r(std::string(197, ' ') + "123 456\n" + std::string(195, ' ') + long_value + " 8\n", 2);

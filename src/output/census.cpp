@@ -20,7 +20,7 @@ void count_uneven_case(RunTables& tables, const CaseRecord& record) {
 
 }  // namespace
 
-void take_census(Session& session, RunTables& tables) {
+void take_census(DataPasses& passes, RunTables& tables) {
   tables.case_count = 0;
   tables.short_case_count = tables.long_case_count = 0;
   tables.first_short_line = tables.first_long_line = 0;
@@ -31,16 +31,16 @@ void take_census(Session& session, RunTables& tables) {
   CaseRecord record;
   record.keep_values = false;  // only the maxima count here
   record.keep_tokens = false;
-  while (!read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
+  while (!read_case(passes.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
                     max_int_part)) {
     ++tables.case_count;
     count_uneven_case(tables, record);
-    spin_progress(session);
+    spin_progress(passes.ui);
   }
   // The counts keep their columns while they fit and take more when they need them.
   const std::string message = " there were " + right_justified_min(tables.case_count, 7) + " cases and" +
                               right_justified_min(tables.variable_count, 4) + " variables.`";
-  draw_message(session, 50, 350, 15, message);
+  draw_message(passes.ui, 50, 350, 15, message);
 }
 
 }  // namespace kelvanto

@@ -15,7 +15,7 @@ TEST(Census, CountsEveryLineAndReportsOnce) {
   for (int i = 1; i <= 12; ++i) names.push_back("v" + std::to_string(i));
   Conversion c(names, data);
   c.t.tables.max_width[12] = 9;  // left from before: cleared by the census
-  take_census(c.t.session, c.t.tables);
+  take_census(c.t.passes(), c.t.tables);
   EXPECT_EQ(c.t.tables.case_count, 25);
   EXPECT_EQ(c.t.events.steps, 25);
   ASSERT_EQ(c.t.events.messages.size(), 1u);
@@ -27,7 +27,7 @@ TEST(Census, CountsEveryLineAndReportsOnce) {
 
 TEST(Census, EmptyDataSection) {
   Conversion c({"a", "b"}, "");
-  take_census(c.t.session, c.t.tables);
+  take_census(c.t.passes(), c.t.tables);
   EXPECT_EQ(c.t.tables.case_count, 0);
   EXPECT_TRUE(c.t.drew(50, 350, 15, " there were       0 cases and   2 variables."));
 }

@@ -4,14 +4,13 @@
 #include <string>
 
 #include "base/run_errors.h"
-#include "driver/file_dialog.h"
 #include "output/case_reader.h"
 #include "output/field_text.h"
 #include "ui/spinner.h"
 
 namespace kelvanto {
 
-void write_data(Session& session, RunTables& tables) {
+void write_data(DataPasses& passes, RunTables& tables) {
   CaseRecord record;
   record.keep_values = false;  // the fields are written from the tokens
   PerVariable max_int_part;
@@ -19,8 +18,8 @@ void write_data(Session& session, RunTables& tables) {
   // The maxima were measured on these same lines; reading them again changes none.
   // A change means the document was altered between the passes, and its values would
   // no longer fit the fields the dictionary announced.
-  const PerVariable field_widths = tables.max_width;
-  const PerVariable field_decimals = tables.max_decimals;
+  PerVariable widths = tables.max_width;
+  PerVariable decimals = tables.max_decimals;
   // The line is as long as the last kept field reaches. It is allocated once, with room
   // before its first column for the eight-byte stores of put_number_word; each case
   // blanks it and puts the fields from the last to the first.
@@ -31,12 +30,11 @@ void write_data(Session& session, RunTables& tables) {
   std::string buffer(room + static_cast<std::size_t>(line_length), ' ');
   char* const line = buffer.data() + room;
   for (std::int64_t k = 1; k <= tables.case_count; ++k) {
-    spin_progress(session);
-    if (read_case(*session.document, tables.variable_count, record, tables.max_width, tables.max_decimals,
-                  max_int_part))
+    spin_progress(passes.ui);
+    if (read_case(passes.document, tables.variable_count, record, widths, decimals, max_int_part))
       throw FatalError(DOCUMENT_CHANGED);
     for (int i = 1; i <= tables.variable_count; ++i)
-      if (tables.max_width[i] != field_widths[i] || tables.max_decimals[i] != field_decimals[i])
+      if (widths[i] != tables.max_width[i] || decimals[i] != tables.max_decimals[i])
         throw FatalError(DOCUMENT_CHANGED);
     std::memset(buffer.data(), ' ', buffer.size());
     for (int i = tables.variable_count; i >= 1; --i) {
@@ -50,7 +48,7 @@ void write_data(Session& session, RunTables& tables) {
       if (!put_number_word(field_end, token, readable_end, tables.is_integer[i], tables.max_decimals[i]))
         put_number_text(field_end, token, tables.is_integer[i], tables.max_decimals[i]);
     }
-    write_output_line(session, std::string_view(line, static_cast<std::size_t>(line_length)));
+    passes.output.write_line(std::string_view(line, static_cast<std::size_t>(line_length)));
   }
 }
 

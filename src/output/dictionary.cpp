@@ -25,21 +25,21 @@ std::string no_data_message(const RunTables& tables, int variable) {
 // Lists the variables without data: the first three from row 300 upwards, then "to"
 // above them and the latest one on row 240, each replacing the one before. Returns
 // how many there are.
-int show_variables_without_data(Session& session, const RunTables& tables) {
+int show_variables_without_data(DataPasses& passes, const RunTables& tables) {
   int no_data_count = 0;
   std::string message;
   for (int i = 1; i <= tables.variable_count; ++i) {
-    spin_progress(session);
+    spin_progress(passes.ui);
     if (tables.max_width[i] != 0) continue;
     ++no_data_count;
     const std::string previous = message;
     message = no_data_message(tables, i);
     if (no_data_count <= 3) {
-      draw_message(session, NO_DATA_X, 315 - 15 * no_data_count, NO_DATA_COLOUR, message);
+      draw_message(passes.ui, NO_DATA_X, 315 - 15 * no_data_count, NO_DATA_COLOUR, message);
     } else {
-      draw_message(session, NO_DATA_X, 255, NO_DATA_COLOUR, "              to `");
-      draw_message(session, NO_DATA_X, 240, 0, previous);
-      draw_message(session, NO_DATA_X, 240, NO_DATA_COLOUR, message);
+      draw_message(passes.ui, NO_DATA_X, 255, NO_DATA_COLOUR, "              to `");
+      draw_message(passes.ui, NO_DATA_X, 240, 0, previous);
+      draw_message(passes.ui, NO_DATA_X, 240, NO_DATA_COLOUR, message);
     }
   }
   return no_data_count;
@@ -47,52 +47,52 @@ int show_variables_without_data(Session& session, const RunTables& tables) {
 
 // Asks until the answer is a single y, Y, n or N (blanks after it allowed). Returns
 // true when the variables without data are to be dropped.
-bool ask_to_drop(Session& session) {
-  draw_message(session, 100, 315, 13, " Should these variables be ignored? (y/n):`");
+bool ask_to_drop(DataPasses& passes) {
+  draw_message(passes.ui, 100, 315, 13, " Should these variables be ignored? (y/n):`");
   for (;;) {
-    set_cursor(session, ANSWER_COLUMN, ANSWER_ROW);
-    const std::string answer = padded(read_answer(session), 4);
+    set_cursor(passes.ui, ANSWER_COLUMN, ANSWER_ROW);
+    const std::string answer = padded(read_answer(passes.ui), 4);
     // Wipe the typed answer and any earlier Huh? text.
-    set_cursor(session, ANSWER_COLUMN, ANSWER_ROW);
-    write_open(session, std::string(18, ' '));
-    draw_message(session, 200, 330, 0, HUH_TEXT);
+    set_cursor(passes.ui, ANSWER_COLUMN, ANSWER_ROW);
+    write_open(passes.ui, std::string(18, ' '));
+    draw_message(passes.ui, 200, 330, 0, HUH_TEXT);
     const bool drop = answer == "y   " || answer == "Y   ";
     const bool keep = answer == "n   " || answer == "N   ";
     if (keep)
-      draw_message(session, 100, 330, 14, " These variables will be kept; all their values will be \"0\"`");
+      draw_message(passes.ui, 100, 330, 14, " These variables will be kept; all their values will be \"0\"`");
     if (drop || keep) {
-      draw_message(session, 370, 315, 15, answer + "`");
+      draw_message(passes.ui, 370, 315, 15, answer + "`");
       return drop;
     }
-    draw_message(session, 200, 330, 12, HUH_TEXT);
+    draw_message(passes.ui, 200, 330, 12, HUH_TEXT);
   }
 }
 
 // The format text in rows of 100 characters from y = 165; at most five rows.
-void show_format_text(Session& session, const std::string& format_text) {
-  draw_message(session, 40, 150, 14, " format:`");
+void show_format_text(DataPasses& passes, const std::string& format_text) {
+  draw_message(passes.ui, 40, 150, 14, " format:`");
   constexpr std::size_t ROW_LENGTH = MESSAGE_LENGTH;
   for (std::size_t row = 0; row < 5 && row * ROW_LENGTH < format_text.size(); ++row) {
     const std::string text = format_text.substr(row * ROW_LENGTH, ROW_LENGTH) + "`";
-    draw_message(session, 45, 165 + 15 * static_cast<int>(row), 14, text);
+    draw_message(passes.ui, 45, 165 + 15 * static_cast<int>(row), 14, text);
   }
 }
 
 }  // namespace
 
-void write_dictionary(Session& session, RunTables& tables) {
+void write_dictionary(DataPasses& passes, RunTables& tables) {
   tables.is_dropped.assign(tables.variable_count, false);
-  const int no_data_count = show_variables_without_data(session, tables);
-  if (no_data_count > 0 && ask_to_drop(session)) {
+  const int no_data_count = show_variables_without_data(passes, tables);
+  if (no_data_count > 0 && ask_to_drop(passes)) {
     // Exactly the variables without data are dropped, wherever they stand.
     for (int i = 1; i <= tables.variable_count; ++i) tables.is_dropped[i] = tables.max_width[i] == 0;
   }
   lay_out_fields(tables);
-  write_dictionary_section(session, tables);
+  write_dictionary_section(passes, tables);
   for (int i = 1; i <= tables.variable_count; ++i)
-    if (!tables.is_dropped[i]) spin_progress(session);
+    if (!tables.is_dropped[i]) spin_progress(passes.ui);
   settle_field_kinds(tables);
-  show_format_text(session, tables.format_text);
+  show_format_text(passes, tables.format_text);
 }
 
 }  // namespace kelvanto

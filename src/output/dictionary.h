@@ -1,12 +1,12 @@
 #pragma once
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "output/data_passes.h"
 
 namespace kelvanto {
 
 // Lays out the fields, settles the variables without data with the user, writes the
 // dictionary section and shows the format text.
-void write_dictionary(Session& session, RunTables& tables);
+void write_dictionary(DataPasses& passes, RunTables& tables);
 
 }  // namespace kelvanto

@@ -1,7 +1,6 @@
 #include "output/dictionary_section.h"
 
 #include "base/fixed_text.h"
-#include "driver/file_dialog.h"
 #include "ui/spinner.h"
 
 namespace kelvanto {
@@ -17,21 +16,21 @@ std::string label_line(int code, const LabelText& text) {
   return code_text + " " + std::string(text.view());
 }
 
-void write_dictionary_section(Session& session, const RunTables& tables) {
+void write_dictionary_section(DataPasses& passes, const RunTables& tables) {
   for (int i = 1; i <= tables.variable_count; ++i) {
     if (tables.is_dropped[i]) continue;
-    spin_progress(session);
-    write_output_line(session, layout_line(tables.variable_names[i], tables.start_col[i], tables.end_col[i]));
+    spin_progress(passes.ui);
+    passes.output.write_line(layout_line(tables.variable_names[i], tables.start_col[i], tables.end_col[i]));
     const int count = tables.label_count[i];
     if (count <= 0) continue;
-    write_output_line(session, "/");
+    passes.output.write_line("/");
     for (int slot = tables.label_first[i]; slot < tables.label_first[i] + count; ++slot) {
-      spin_progress(session);
-      write_output_line(session, label_line(tables.label_codes[slot], tables.label_texts[slot]));
+      spin_progress(passes.ui);
+      passes.output.write_line(label_line(tables.label_codes[slot], tables.label_texts[slot]));
     }
-    write_output_line(session, "/");
+    passes.output.write_line("/");
   }
-  write_output_line(session, "begin data");
+  passes.output.write_line("begin data");
 }
 
 }  // namespace kelvanto

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "output/data_passes.h"
 
 namespace kelvanto {
 
@@ -17,6 +17,6 @@ std::string label_line(int code, const LabelText& text);
 
 // Writes the dictionary at the top of the output: the layout line and label block of
 // every variable that is not dropped, then "begin data".
-void write_dictionary_section(Session& session, const RunTables& tables);
+void write_dictionary_section(DataPasses& passes, const RunTables& tables);
 
 }  // namespace kelvanto

@@ -1,5 +1,6 @@
 #include "output/field_layout.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "base/run_errors.h"
@@ -25,11 +26,12 @@ void settle_field_kinds(RunTables& tables) {
   std::string& text = tables.format_text;
   text = "(";
   tables.is_integer.assign(tables.variable_count, false);
+  tables.field_width.assign(tables.variable_count, 0);
   bool any = false;
   for (int i = 1; i <= tables.variable_count; ++i) {
     if (tables.is_dropped[i]) continue;
-    if (tables.max_width[i] == 0) tables.max_width[i] = 1;
-    const int width = ++tables.max_width[i];
+    const int width = std::max(tables.max_width[i], 1) + 1;
+    tables.field_width[i] = width;
     if (tables.max_decimals[i] <= 0) {
       tables.is_integer[i] = true;
       text += "i" + std::to_string(width);

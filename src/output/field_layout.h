@@ -11,7 +11,7 @@ namespace kelvanto {
 // data.
 void lay_out_fields(RunTables& tables);
 
-// Turns each kept variable's max_width into its field width and sets its kind, and
+// Gives each kept variable its field width (from the measured max_width) and kind, and
 // builds the format text that describes the fields, e.g. "(i3,i2,f8.2)".
 void settle_field_kinds(RunTables& tables);
 

@@ -10,6 +10,9 @@ struct VideoDevice {
   virtual void set_video_mode(int mode) = 0;
   virtual void put_pixel(int x, int y, int colour) = 0;
   virtual void set_cursor(int column, int row) = 0;
+  // False for a device that keeps no picture (a test harness that checks what is shown,
+  // not how): messages then reach the frontend's events without being rasterised.
+  virtual bool keeps_pixels() const { return true; }
 };
 
 inline constexpr int TEXT_MODE = 3;

@@ -36,10 +36,10 @@ struct Conversion {
 
   // Census, rewind, dictionary and data lines; returns the output file.
   std::string run() {
-    take_census(t.session, t.tables);
+    take_census(t.passes(), t.tables);
     t.session.document->rewind();
-    write_dictionary(t.session, t.tables);
-    write_data(t.session, t.tables);
+    write_dictionary(t.passes(), t.tables);
+    write_data(t.passes(), t.tables);
     t.session.output->close();
     return t.files.files["out.dat"];
   }

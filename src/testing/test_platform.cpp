@@ -31,6 +31,32 @@ void RecordingEvents::flush() {
 
 TestPlatform::TestPlatform(std::vector<std::string> answers) { answer(std::move(answers)); }
 
+void TestPlatform::reset(std::vector<std::string> answers) {
+  screen.mode = TEXT_MODE;
+  if (video.pixels_kept) screen.pixels.fill(0);
+  screen.cells.fill(TextCell{});
+  screen.cursor_column = 0;
+  screen.cursor_row = 0;
+  screen.console_line_open = false;
+  screen.console_break_pending = false;
+  screen.generation = 0;
+  events = RecordingEvents{};
+  input.lines.clear();
+  input.reads = 0;
+  input.before_read = nullptr;
+  files = MemoryFiles{};
+  session.spare_output_names.clear();
+  session.document.reset();
+  session.output.reset();
+  ui.glyph_table.fill(fallback_glyph());
+  ui.spinner = SpinnerState{};
+  header_.notice = LineNotice{};
+  header_.panel = NamePanelState{};
+  header_.label_dialogs = LabelDialogState{};
+  tables = RunTables{};
+  answer(std::move(answers));
+}
+
 void TestPlatform::answer(std::vector<std::string> more) {
   for (auto& line : more) input.lines.push_back(std::move(line));
 }

@@ -2,14 +2,18 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/tables.h"
-#include "common/session.h"
+#include "document/header_reading.h"
 #include "driver/driver.h"
+#include "driver/file_dialog.h"
+#include "driver/session.h"
 #include "emulation/emulated_console.h"
 #include "emulation/emulated_video.h"
+#include "output/data_passes.h"
 #include "testing/memory_files.h"
 
 namespace kelvanto {
@@ -47,6 +51,17 @@ struct RecordingEvents final : ScreenEvents {
   void flush() override;
 };
 
+// The document the session has open at each call, so that a stage's state can be made
+// before a test opens its document (or opens another one).
+struct SessionDocument final : DocumentFile {
+  Session& session;
+  explicit SessionDocument(Session& run_session) : session(run_session) {}
+  bool start_line(LinePiece& piece) override { return session.document->start_line(piece); }
+  LinePiece next_piece() override { return session.document->next_piece(); }
+  void step_back() override { session.document->step_back(); }
+  void rewind() override { session.document->rewind(); }
+};
+
 // An in-memory platform that runs every stage in-process: scripted console lines in;
 // framebuffer, text cells, cursor, transcript and file bytes out.
 struct TestPlatform {
@@ -57,10 +72,21 @@ struct TestPlatform {
   EmulatedConsole console{screen, input, events};
   MemoryFiles files;
   Session session{video, console, files, events};
+  Ui& ui = session.ui;
   RunTables tables;
+
+  // The header part and the data passes of a stage run on its own, over the document
+  // that the session has open.
+  SessionDocument document{session};
+  PendingOutput output{session};
+  HeaderReading& header() { return header_; }
+  DataPasses& passes() { return passes_; }
 
   explicit TestPlatform(std::vector<std::string> answers = {});
   void answer(std::vector<std::string> more);
+  // Back to the state of a new platform with these answers, keeping the memory of the
+  // screen (a harness that runs many inputs reuses one platform).
+  void reset(std::vector<std::string> answers = {});
 
   // Opens name as the document (it must be in files) for stages run on their own.
   void open_document(const std::string& name, const std::string& contents);
@@ -76,6 +102,10 @@ struct TestPlatform {
   int times_drawn(int x, int y, int colour, std::string_view text) const;
   // Number of lit (non-zero) pixels inside the given rectangle.
   int lit_pixels(int x0, int y0, int x1, int y1) const;
+
+ private:
+  HeaderReading header_{ui, document};
+  DataPasses passes_{ui, document, output};
 };
 
 // Sets the variable table to names, with every per-variable table sized for them and

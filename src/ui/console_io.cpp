@@ -4,17 +4,17 @@
 
 namespace kelvanto {
 
-void write_line(Session& session, std::string_view text) { session.console.write(text, true); }
+void write_line(Ui& ui, std::string_view text) { ui.console.write(text, true); }
 
-void write_open(Session& session, std::string_view text) { session.console.write(text, false); }
+void write_open(Ui& ui, std::string_view text) { ui.console.write(text, false); }
 
-std::string read_answer(Session& session) {
-  std::optional<std::string> line = session.console.read_line();
+std::string read_answer(Ui& ui) {
+  std::optional<std::string> line = ui.console.read_line();
   if (!line) throw FatalError("input ended");
   return *line;
 }
 
-void wait_for_enter(Session& session) { (void)session.console.read_line(); }
+void wait_for_enter(Ui& ui) { (void)ui.console.read_line(); }
 
 bool is_yes(std::string_view answer) { return !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y'); }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "common/session.h"
+#include "ui/ui.h"
 
 namespace kelvanto {
 
 // The program's only direct access to the display. Only the low 8 bits of mode,
 // colour, column and row reach the video services, as with the hardware interface.
-void set_video_mode(Session& session, int mode);
-void put_pixel(Session& session, int x, int y, int colour);
-void set_cursor(Session& session, int column, int row);
+void set_video_mode(Ui& ui, int mode);
+void put_pixel(Ui& ui, int x, int y, int colour);
+void set_cursor(Ui& ui, int column, int row);
 
 }  // namespace kelvanto

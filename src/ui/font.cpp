@@ -101,7 +101,7 @@ const std::array<std::string_view, FONT_ROWS> font_source = {
     "&  6  8 20 34 20  8 21 34 37 25  0  0  0          ",
 };
 
-void load_font(std::array<Glyph, 150>& glyph_table) {
+void load_font(GlyphTable& glyph_table) {
   glyph_table.fill(fallback_glyph());
   for (std::string_view row : font_source) {
     int numbers[13];
@@ -121,9 +121,9 @@ void load_font(std::array<Glyph, 150>& glyph_table) {
   }
 }
 
-void init_graphics(Session& session) {
-  set_video_mode(session, GRAPHICS_MODE);
-  load_font(session.glyph_table);
+void init_graphics(Ui& ui) {
+  set_video_mode(ui, GRAPHICS_MODE);
+  load_font(ui.glyph_table);
 }
 
 }  // namespace kelvanto

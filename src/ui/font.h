@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "common/session.h"
+#include "ui/ui.h"
 
 namespace kelvanto {
 
@@ -13,9 +13,9 @@ inline constexpr int FONT_ROW_LENGTH = 50;
 extern const std::array<std::string_view, FONT_ROWS> font_source;
 
 // Fills every entry with the fallback glyph, then parses the font rows.
-void load_font(std::array<Glyph, 150>& glyph_table);
+void load_font(GlyphTable& glyph_table);
 
 // Graphics mode 18 (which clears the screen) and the font.
-void init_graphics(Session& session);
+void init_graphics(Ui& ui);
 
 }  // namespace kelvanto

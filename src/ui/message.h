@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "common/session.h"
+#include "ui/ui.h"
 
 namespace kelvanto {
 
@@ -12,6 +12,6 @@ inline constexpr char TERMINATOR = '`';
 // Draws text at pixel (x, y) in colour with the bitmap font, up to its first backquote
 // and at most MESSAGE_LENGTH characters; only the lit pixels are written. Leaves the
 // text cursor at column 5, row 8.
-void draw_message(Session& session, int x, int y, int colour, std::string_view text);
+void draw_message(Ui& ui, int x, int y, int colour, std::string_view text);
 
 }  // namespace kelvanto

@@ -7,11 +7,11 @@
 
 namespace kelvanto {
 
-void pause_and_stop(Session& session) {
-  draw_message(session, 100, 415, 13, " Press enter. Screen will clear.`");
-  wait_for_enter(session);
-  set_video_mode(session, TEXT_MODE);
-  write_line(session, " Stop - Program terminated.");
+void pause_and_stop(Ui& ui) {
+  draw_message(ui, 100, 415, 13, " Press enter. Screen will clear.`");
+  wait_for_enter(ui);
+  set_video_mode(ui, TEXT_MODE);
+  write_line(ui, " Stop - Program terminated.");
   throw RunStopped{};
 }
 

@@ -12,7 +12,6 @@
 #include "emulation/emulated_video.h"
 #include "frontend/terminal/terminal_frontend.h"
 #include "frontend/window/window_frontend.h"
-#include "testing/memory_files.h"
 #include "ui/display.h"
 #include "ui/spinner.h"
 
@@ -46,9 +45,8 @@ double census_seconds(ScreenState& screen, ScreenEvents& events) {
   NoInput input;
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
-  MemoryFiles files;
-  Session session(video, console, files, events);
-  set_video_mode(session, GRAPHICS_MODE);
+  Ui ui(video, console, events);
+  set_video_mode(ui, GRAPHICS_MODE);
   int widest[16] = {};
   long fields = 0;
   std::string line = "1 1 34 2 1200.50";
@@ -56,7 +54,7 @@ double census_seconds(ScreenState& screen, ScreenEvents& events) {
   for (long step = 0; step < steps; ++step) {
     line[0] = static_cast<char>('0' + step % 10);
     fields += scan(line, widest);
-    spin_progress(session);
+    spin_progress(ui);
   }
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   if (fields != 5 * steps) std::fprintf(stderr, "unexpected field count %ld\n", fields);

@@ -474,16 +474,16 @@ TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
   WindowSession run;
   ASSERT_NE(run.display.x, nullptr) << "Xvfb did not start";
   ASSERT_NE(run.window, nullptr);
-  Session& session = *run.session;
+  Ui& ui = run.session->ui;
 
   testing::internal::CaptureStdout();
-  set_video_mode(session, TEXT_MODE);
-  write_line(session, " Shown in the window alone");
-  set_video_mode(session, GRAPHICS_MODE);
-  draw_message(session, 100, 415, 13, " Press enter. Screen will clear.`");
-  write_open(session, " hint on the graphics screen");
-  set_video_mode(session, TEXT_MODE);
-  write_line(session, " Stop - Program terminated.");
+  set_video_mode(ui, TEXT_MODE);
+  write_line(ui, " Shown in the window alone");
+  set_video_mode(ui, GRAPHICS_MODE);
+  draw_message(ui, 100, 415, 13, " Press enter. Screen will clear.`");
+  write_open(ui, " hint on the graphics screen");
+  set_video_mode(ui, TEXT_MODE);
+  write_line(ui, " Stop - Program terminated.");
   run.window->finish();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stop - Program terminated.\n");
 }
@@ -495,8 +495,8 @@ TEST_F(WindowRun, ClosingTheWindowDuringALongPassEndsItAsAFatalError) {
   ASSERT_NE(run.display.x, nullptr) << "Xvfb did not start";
   ASSERT_NE(run.window, nullptr);
   VirtualDisplay& display = run.display;
-  Session& session = *run.session;
-  set_video_mode(session, GRAPHICS_MODE);
+  Ui& ui = run.session->ui;
+  set_video_mode(ui, GRAPHICS_MODE);
   const Window id = find_window(display.name);
   ASSERT_NE(id, 0u);
 
@@ -506,7 +506,7 @@ TEST_F(WindowRun, ClosingTheWindowDuringALongPassEndsItAsAFatalError) {
   try {
     for (; std::chrono::steady_clock::now() < until; ++steps) {
       if (steps == 100000) request_close(display.x, id);
-      spin_progress(session);
+      spin_progress(ui);
     }
   } catch (const FatalError& fatal) {
     error = fatal.what();

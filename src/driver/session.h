@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "output/output_sink.h"
+#include "platform/file_services.h"
+#include "ui/ui.h"
+
+namespace kelvanto {
+
+// What a frontend hands the driver for one run: the devices, and the files the run
+// opens. The stages get only the parts they use (the Ui, the open document, an output
+// sink).
+struct Session {
+  FileServices& files;
+  Ui ui;
+
+  // Command-line arguments not used yet as output names, in order.
+  std::vector<std::string> spare_output_names;
+
+  std::unique_ptr<DocumentFile> document;
+  std::unique_ptr<OutputFile> output;
+  // The overwrite question was not answered yes (or the run has not got that far): the
+  // output is opened when its first line is written.
+  bool output_pending() const { return !output; }
+
+  Session(VideoDevice& video_device, Console& line_console, FileServices& file_services,
+          ScreenEvents& screen_events)
+      : files(file_services), ui(video_device, line_console, screen_events) {}
+};
+
+}  // namespace kelvanto
