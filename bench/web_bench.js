@@ -7,6 +7,8 @@
 // loopback interface, the picker answered with a file of the page's private storage),
 // and as a download of the single-file page opened from disk. The outputs' checksums
 // must equal the native one.
+// Each run is made RUNS times (3, or BENCH_RUNS); the median time and the largest peak
+// are shown.
 //   node bench/web_bench.js WEB-BUILD NATIVE-BINARY WORK-DIR [SCALE]
 'use strict';
 const childProcess = require('child_process');
@@ -145,9 +147,21 @@ async function pageRun(browser, url, document, picked) {
   return { seconds, peakMb: peak, startMb: before, heapMb, status, sha, bytes };
 }
 
+const RUNS = Number(process.env.BENCH_RUNS || 3);
+
+// The median time and the largest peak of several runs, which must agree on the output.
+async function repeated(run) {
+  const rows = [];
+  for (let i = 0; i < RUNS; ++i) rows.push(await run());
+  const times = rows.map((row) => row.seconds).sort((a, b) => a - b);
+  const row = { ...rows[0], seconds: times[Math.floor(times.length / 2)], peakMb: Math.max(...rows.map((r) => r.peakMb)) };
+  if (rows.some((r) => r.sha !== row.sha || r.status !== row.status)) row.sha = 'runs disagree';
+  return row;
+}
+
 async function main() {
   const prepared = prepare();
-  const native = nativeRun(prepared);
+  const native = await repeated(async () => nativeRun(prepared));
   const browser = await puppeteer.launch({
     executablePath: process.env.KELVANTO_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -156,14 +170,16 @@ async function main() {
   const server = await serve(path.join(webBuild, 'serve'));
   const rows = [['native binary', native]];
   try {
-    rows.push(['page, save picker', await pageRun(browser, `http://127.0.0.1:${server.address().port}/kelvanto.html`, prepared.document, true)]);
-    rows.push(['page, download', await pageRun(browser, 'file://' + path.join(webBuild, 'kelvanto.html'), prepared.document, false)]);
+    const served = `http://127.0.0.1:${server.address().port}/kelvanto.html`;
+    rows.push(['page, save picker', await repeated(() => pageRun(browser, served, prepared.document, true))]);
+    const single = 'file://' + path.join(webBuild, 'kelvanto.html');
+    rows.push(['page, download', await repeated(() => pageRun(browser, single, prepared.document, false))]);
   } finally {
     server.close();
     await browser.close();
   }
   const size = fs.statSync(prepared.document).size;
-  console.log(`document a: ${(size / 1e6).toFixed(1)} MB; output ${(native.bytes / 1e6).toFixed(1)} MB`);
+  console.log(`document a: ${(size / 1e6).toFixed(1)} MB; output ${(native.bytes / 1e6).toFixed(1)} MB; median of ${RUNS} runs`);
   console.log('run                  seconds  x native  peak MB  (page: renderer at start, wasm memory)  output');
   let ok = true;
   for (const [name, row] of rows) {
