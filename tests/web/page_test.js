@@ -342,7 +342,25 @@ async function closedDuringDataPass(browser, url, picker) {
   await page.keyboard.up('Control');
   // Well into the data pass: the output is open and the run goes on.
   await page.waitForFunction(() => document.getElementById('notes').textContent.includes('long.dat'), { timeout: READ_TIMEOUT_MS });
-  await new Promise((resolve) => setTimeout(resolve, 300));
+  // The page stays responsive and the spinner turns: the canvas changes between looks
+  // a little apart (each shows one of the four shapes), each answered within a fraction
+  // of a second.
+  const canvasHash = () => page.evaluate(() => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let hash = 0;
+    for (let i = 0; i < data.length; i += 4) hash = (hash * 31 + data[i] + data[i + 1] * 3 + data[i + 2] * 7) | 0;
+    return hash;
+  });
+  const seen = new Set();
+  let slowest = 0;
+  for (let look = 0; look < 10; ++look) {
+    const asked = Date.now();
+    seen.add(await canvasHash());
+    slowest = Math.max(slowest, Date.now() - asked);
+    await new Promise((resolve) => setTimeout(resolve, 40));
+  }
+  if (slowest > 500) fail(name, `the page took ${slowest} ms to answer during the data pass`);
+  if (seen.size < 2) fail(name, 'the canvas did not change during the data pass (no spinner turning)');
   const state = (await pageState(page)).state;
   if (state !== 'working') fail(name, `the run was ${state}, not in its data pass, when the page was to be closed`);
   await page.close();

@@ -17,7 +17,9 @@ constexpr double blink_half_period_ms = 250;
 // A long pass gives the browser a turn this often: often enough for the spinner to
 // turn smoothly, seldom enough to cost little.
 constexpr double yield_interval_ms = 30;
-constexpr int steps_per_clock_check = 64;
+// Not a multiple of the spinner's four steps per shape: the shape shown at the turns
+// for the browser then differs from turn to turn, so that the spinner is seen turning.
+constexpr int steps_per_clock_check = 61;
 constexpr int answer_capacity = 4096;
 
 }  // namespace
