@@ -232,8 +232,20 @@ async function pageRun(browser, url, caseDir, options = {}) {
     if (read === 1 && files.length > 0) {
       // A single chosen file answers the question for the document; with several the
       // page holds them all and the name is typed.
-      const chooser = await page.$('#chooser');
-      await chooser.uploadFile(...files);
+      if (options.drop) {
+        // Dropped on the page instead, as a file dragged from the desktop is.
+        const dropped = files.map((file) => [path.basename(file), fs.readFileSync(file).toString('base64')]);
+        await page.evaluate((entries) => {
+          const transfer = new DataTransfer();
+          for (const [fileName, text] of entries) {
+            transfer.items.add(new File([Uint8Array.from(atob(text), (ch) => ch.charCodeAt(0))], fileName));
+          }
+          window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, dropped);
+      } else {
+        const chooser = await page.$('#chooser');
+        await chooser.uploadFile(...files);
+      }
       if (files.length === 1) {
         next = 1;
         continue;
@@ -433,9 +445,10 @@ async function main() {
     const servedUrl = `http://127.0.0.1:${server.address().port}/kelvanto.html`;
     await runCase(browser, servedUrl, 'example-survey', { label: ' (served files, save picker)', picker: 'picked.dat' });
     await runCase(browser, servedUrl, 'stop-keeps-existing-output', { label: ' (served files, save picker)', picker: 'picked.dat' });
+    await runCase(browser, singleUrl, 'labels-example', { label: ' (dropped)', drop: true });
     await closedDuringDataPass(browser, singleUrl, null);
     await closedDuringDataPass(browser, servedUrl, 'picked.dat');
-    ran += 4;
+    ran += 5;
     server.close();
     await scaledCanvas(browser, singleUrl);
 
