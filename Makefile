@@ -65,10 +65,13 @@ format-check:
 	@bash scripts/install-deps.sh test
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
-# The Debian package, built from the RelWithDebInfo build into $(BUILD)/.
+# The Debian package, built into $(BUILD)/ from the RelWithDebInfo build (its program
+# stripped of the debugging information), then checked by lintian: an error fails.
 package: build
 	@bash scripts/install-deps.sh package
+	rm -f $(BUILD)/kelvanto_*.deb
 	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error --display-info $(BUILD)/kelvanto_*.deb
 
 # The program as a web page: $(WEB_BUILD)/kelvanto.html (one file that works opened
 # from disk) and $(WEB_BUILD)/serve/ (the same as separate files, for a web server).

@@ -4,36 +4,63 @@
 include(GNUInstallDirs)
 
 install(TARGETS kelvanto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The program's relocations are resolved at start and then made read-only, as Debian
+# builds its programs.
+target_link_options(kelvanto PRIVATE "LINKER:-z,relro,-z,now")
 
-# Debian keeps manual pages compressed; -n leaves no time stamp, so the page is the same
-# from one build to the next.
-set(KELVANTO_MANPAGE ${PROJECT_SOURCE_DIR}/docs/kelvanto.1)
+# Debian keeps manual pages and documentation larger than 4 kB compressed (gzip -9, -n
+# for no name or time stamp, so the files are the same from one build to the next).
+function(kelvanto_gzip source compressed)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND gzip -9 -n -c ${source} > ${compressed}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
 set(KELVANTO_MANPAGE_GZ ${PROJECT_BINARY_DIR}/kelvanto.1.gz)
-add_custom_command(OUTPUT ${KELVANTO_MANPAGE_GZ}
-  COMMAND gzip -9 -n -c ${KELVANTO_MANPAGE} > ${KELVANTO_MANPAGE_GZ}
-  DEPENDS ${KELVANTO_MANPAGE}
-  VERBATIM)
-add_custom_target(kelvanto_manpage ALL DEPENDS ${KELVANTO_MANPAGE_GZ})
+set(KELVANTO_GUIDE_GZ ${PROJECT_BINARY_DIR}/guide.md.gz)
+set(KELVANTO_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+kelvanto_gzip(${PROJECT_SOURCE_DIR}/docs/kelvanto.1 ${KELVANTO_MANPAGE_GZ})
+kelvanto_gzip(${PROJECT_SOURCE_DIR}/docs/guide.md ${KELVANTO_GUIDE_GZ})
+kelvanto_gzip(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${KELVANTO_CHANGELOG_GZ})
+add_custom_target(kelvanto_compressed_docs ALL
+  DEPENDS ${KELVANTO_MANPAGE_GZ} ${KELVANTO_GUIDE_GZ} ${KELVANTO_CHANGELOG_GZ})
 install(FILES ${KELVANTO_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documentation folder: the guide, the licences (copyright names the program's and
+# the console font's, in the machine-readable form Debian reads), the package's changelog.
+install(FILES ${KELVANTO_GUIDE_GZ} ${KELVANTO_CHANGELOG_GZ} cmake/debian/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian reports on purpose, each with the reason (the file's comments).
+install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  RENAME kelvanto)
 # The guide's screenshots, once scripts/take_screenshots.sh has made them.
 file(GLOB KELVANTO_GUIDE_IMAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/images/*.png)
 if(KELVANTO_GUIDE_IMAGES)
   install(FILES ${KELVANTO_GUIDE_IMAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/images)
 endif()
+# The example documents with their answer files, as they stand in examples/ (small
+# enough to stay uncompressed, so that they can be copied and run as they are).
 install(FILES
+  examples/households.txt
+  examples/households.answers
   examples/survey.txt
   examples/survey.answers
-  tests/e2e/cases/guide-example/files/households.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES tests/e2e/cases/guide-example/answers
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples RENAME households.answers)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvanto)
-set(CPACK_PACKAGE_VENDOR "Kelvanto developers")
-set(CPACK_PACKAGE_CONTACT "Kelvanto developers <kelvanto@localhost>")
+set(CPACK_PACKAGE_VENDOR "The Kelvanto developers")
+set(CPACK_PACKAGE_CONTACT "Kelvanto maintainers <maintainers@kelvanto.invalid>")
+# The Debian revision (the -1 of 4.0-1) counts the versions of the packaging of one
+# version of the program; each has its entry in cmake/debian/changelog, whose newest
+# entry must carry the package's version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(KELVANTO_PACKAGE_VERSION ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog KELVANTO_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT KELVANTO_CHANGELOG_TOP MATCHES "^kelvanto \\(${KELVANTO_PACKAGE_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog begins with '${KELVANTO_CHANGELOG_TOP}', "
+    "not with an entry for the package's version ${KELVANTO_PACKAGE_VERSION}")
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts a free-format data document into a fixed-format data file")
 set(CPACK_PACKAGE_DESCRIPTION
   "Kelvanto reads a document that lists its variable names, may give value labels\n"
@@ -77,6 +104,7 @@ include(CPack)
 if(KELVANTO_TESTS AND NOT KELVANTO_SANITIZE)
   add_test(NAME package.deb
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_deb.sh
-      ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${KELVANTO_PACKAGE_NEEDS_SDL})
+      ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${KELVANTO_PACKAGE_VERSION}
+      ${KELVANTO_PACKAGE_NEEDS_SDL})
   set_tests_properties(package.deb PROPERTIES LABELS package TIMEOUT 300)
 endif()

@@ -14,7 +14,7 @@ namespace kelvanto::fuzzing {
 inline TestPlatform& reused_platform(std::vector<std::string> answers = {}) {
   static TestPlatform* platform = [] {
     auto* made = new TestPlatform();
-    made->video.pixels_kept = false;
+    made->screen.pixels_kept = false;
     return made;
   }();
   platform->reset(std::move(answers));

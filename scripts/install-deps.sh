@@ -9,7 +9,7 @@ declare -A group_packages=(
   [window]="libsdl2-dev"
   [test]="googletest libgtest-dev libgmock-dev libpng-dev libx11-dev xvfb xdotool xauth python3 groff-base clang-format"
   [fuzz]="clang libclang-rt-14-dev"
-  [package]="dpkg-dev file"
+  [package]="dpkg-dev file lintian"
   [bench]="libbenchmark-dev gawk mawk python3"
   [font]="console-setup-linux python3"
   # The web page: the WebAssembly compiler, the converter of the guide the page links

@@ -25,16 +25,18 @@ namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
-constexpr const char* usage_line = "Usage: kelvanto [--help] [--version] [--] [OUTPUT-NAME...]";
+constexpr const char* usage_line = "Usage: kelvanto [--help] [--version] [--no-color] [--] [OUTPUT-NAME...]";
 constexpr const char* help_text =
     "Converts a free-format data document into a fixed-format data file.\n"
     "The program asks for the document and the output file when it starts.\n"
     "Arguments name the output file when the overwrite question is not answered yes;\n"
     "an existing file of such a name is asked about as well.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         the arguments after it are names, even when they begin with -\n"
-    "See kelvanto(1) and docs/guide.md.\n";
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "  --no-color  no colours in the transcript (nor when NO_COLOR is set to anything)\n"
+    "  --          the arguments after it are names, even when they begin with -\n"
+    "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
+    "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
 
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
@@ -64,19 +66,20 @@ int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
 
 // The window when the run is interactive and a display takes one; otherwise the
 // terminal, without a word about the window.
-int run_in_chosen_frontend(const std::vector<std::string>& names) {
+int run_in_chosen_frontend(const std::vector<std::string>& names, bool colours) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
-    if (auto window = WindowFrontend::open(*screen)) {
+    if (auto window = WindowFrontend::open(*screen, colours)) {
       const RunOutcome outcome = run_with(*screen, *window, *window, names);
-      window->finish();
+      // The window goes when the program ends: the terminal keeps what the run did.
+      window->finish(outcome.exit_status);
       return exit_with(outcome, window->transcript_failure());
     }
   }
 #endif
-  TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal);
+  TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal, colours);
   TerminalInput input(stdin, view);
   const RunOutcome outcome = run_with(*screen, input, view, names);
   view.video_mode_set(TEXT_MODE);  // end the transcript's last line
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
   // output names of the fallback path, in order.
   std::vector<std::string> names;
   bool options_ended = false;
+  bool no_color = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (options_ended || !argument.starts_with('-')) {
@@ -117,6 +121,8 @@ int main(int argc, char** argv) {
       return print_and_exit((std::string(usage_line) + "\n" + help_text).c_str());
     } else if (argument == "--version") {
       return print_and_exit(version_text);
+    } else if (argument == "--no-color") {
+      no_color = true;
     } else {
       report("unknown option " + argument + "; " + usage_line);
       return EXIT_FATAL;
@@ -126,5 +132,5 @@ int main(int argc, char** argv) {
   // A file too large for its limit is a write error to report, not a silent end.
   ::signal(SIGXFSZ, SIG_IGN);
   install_signal_cleanup();
-  return run_in_chosen_frontend(names);
+  return run_in_chosen_frontend(names, colours_wanted(no_color));
 }

@@ -61,6 +61,8 @@ std::int64_t read_variable_number(HeaderReading& reading) {
   for (;;) {
     set_cursor(reading.ui, FIELD_COLUMN, ANSWER_ROW);
     if (std::optional<std::int64_t> number = whole_number(read_answer(reading.ui))) return *number;
+    // The screen says nothing and waits for the next answer at the same place.
+    reading.ui.events.answer_passed_over("not a whole number");
   }
 }
 

@@ -32,12 +32,15 @@ void show_in_name_panel(HeaderReading& reading, const RunTables& tables, int num
     reading.panel.wrapped = true;
   }
   const int y = 15 * reading.panel.row + 15;
+  reading.ui.events.panel_drawing_begin();
   if (reading.panel.wrapped) {
     draw_entry(reading, tables, number - PANEL_ROWS, y, 0, 0);
     // On the last row the greyed entry lands below the panel and stays there.
     draw_entry(reading, tables, number - PANEL_ROWS + 1, y + 15, 8, 8);
   }
   draw_entry(reading, tables, number, y, 15, 13);
+  const int oldest_listed = reading.panel.wrapped ? number - PANEL_ROWS + 1 : 1;
+  reading.ui.events.panel_entry_shown(number, tables.variable_names[number].view(), oldest_listed);
 }
 
 }  // namespace kelvanto

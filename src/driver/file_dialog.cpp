@@ -34,7 +34,11 @@ bool overwrite_confirmed(Session& session, std::string_view shown) {
 // Creates the output's temporary file; says why when it cannot be.
 std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& name, std::string_view shown) {
   OutputOpening opening = session.files.try_open_output(name);
-  if (!opening.output) write_cannot(session, "  Cannot create: ", shown, opening.reason);
+  if (!opening.output) {
+    write_cannot(session, "  Cannot create: ", shown, opening.reason);
+  } else {
+    session.ui.events.output_named(name);
+  }
   return std::move(opening.output);
 }
 
@@ -94,6 +98,7 @@ void select_files(Session& session) {
     DocumentOpening opening = session.files.try_open_document(name);
     if (opening.document) {
       session.document = std::move(opening.document);
+      session.ui.events.document_opened(name);
       break;
     }
     if (opening.not_found) {

@@ -86,6 +86,7 @@ void EmulatedConsole::paint_cell(int column, int row, char ch) {
     screen.cell(column, row) = TextCell{ch, CONSOLE_COLOUR};
     return;
   }
+  if (!screen.pixels_kept) return;
   // In graphics mode a character paints its whole cell, so writing blanks wipes an echo.
   const auto& glyph = console_font[static_cast<unsigned char>(ch)];
   for (int y = 0; y < CELL_HEIGHT; ++y) {
@@ -103,6 +104,7 @@ void EmulatedConsole::scroll_up() {
     std::fill(screen.cells.end() - TEXT_COLUMNS, screen.cells.end(), TextCell{});
     return;
   }
+  if (!screen.pixels_kept) return;
   const std::size_t band = static_cast<std::size_t>(CELL_HEIGHT * SCREEN_WIDTH);
   std::copy(screen.pixels.begin() + static_cast<std::ptrdiff_t>(band), screen.pixels.end(),
             screen.pixels.begin());

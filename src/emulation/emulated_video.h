@@ -10,15 +10,11 @@ namespace kelvanto {
 struct EmulatedVideo final : VideoDevice {
   ScreenState& screen;
   ScreenEvents& events;
-  // Off for a harness that needs the text screen and the events but no framebuffer:
-  // pixels are then neither drawn nor cleared.
-  bool pixels_kept = true;
-
   EmulatedVideo(ScreenState& state, ScreenEvents& screen_events) : screen(state), events(screen_events) {}
   void set_video_mode(int mode) override;
   void put_pixel(int x, int y, int colour) override;
   void set_cursor(int column, int row) override;
-  bool keeps_pixels() const override { return pixels_kept; }
+  bool keeps_pixels() const override { return screen.pixels_kept; }
 };
 
 }  // namespace kelvanto

@@ -34,6 +34,9 @@ struct ScreenState {
   int cursor_row = 0;
   bool console_line_open = false;
   bool console_break_pending = false;
+  // Off for a harness that needs the text screen and the events but no framebuffer:
+  // the devices then neither draw nor clear nor scroll pixels.
+  bool pixels_kept = true;
   // Advances whenever anything visible changes, so a frontend presents only then.
   std::uint64_t generation = 0;
 

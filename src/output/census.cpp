@@ -41,6 +41,7 @@ void take_census(DataPasses& passes, RunTables& tables) {
   const std::string message = " there were " + right_justified_min(tables.case_count, 7) + " cases and" +
                               right_justified_min(tables.variable_count, 4) + " variables.`";
   draw_message(passes.ui, 50, 350, 15, message);
+  passes.ui.events.census_shown(std::string_view(message).substr(0, message.size() - 1));
 }
 
 }  // namespace kelvanto

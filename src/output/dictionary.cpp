@@ -61,7 +61,9 @@ bool ask_to_drop(DataPasses& passes) {
     if (keep)
       draw_message(passes.ui, 100, 330, 14, " These variables will be kept; all their values will be \"0\"`");
     if (drop || keep) {
+      passes.ui.events.answer_drawing_begin();
       draw_message(passes.ui, 370, 315, 15, answer + "`");
+      passes.ui.events.answer_drawing_end();
       return drop;
     }
     draw_message(passes.ui, 200, 330, 12, HUH_TEXT);

@@ -28,10 +28,14 @@ sigset_t cleanup_set() {
   return set;
 }
 
-extern "C" void remove_and_die(int sig) {
-  const int saved_errno = errno;
+void remove_entries() {
   for (Entry& entry : entries)
     if (entry.in_use) ::unlink(entry.path);
+}
+
+extern "C" void remove_and_die(int sig) {
+  const int saved_errno = errno;
+  remove_entries();
   // The signal is blocked while its handler runs: raised again with its default action,
   // it ends the program as soon as the handler returns.
   ::signal(sig, SIG_DFL);
@@ -65,6 +69,8 @@ int remove_on_signal(const std::string& path) {
   }
   return -1;
 }
+
+void remove_registered_files() { remove_entries(); }
 
 void forget_on_signal(int entry) {
   if (entry < 0 || entry >= ENTRY_COUNT) return;

@@ -20,6 +20,10 @@ void install_signal_cleanup();
 int remove_on_signal(const std::string& path);
 void forget_on_signal(int entry);
 
+// Removes the registered files now, for a path that ends the program at once without
+// unwinding (async-signal-safe, like the handler).
+void remove_registered_files();
+
 // Holds the cleanup signals back while it lives, so that a rename and the forgetting of
 // its temporary file happen as one step for a signal.
 class SignalsHeld {

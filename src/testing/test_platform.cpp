@@ -33,7 +33,7 @@ TestPlatform::TestPlatform(std::vector<std::string> answers) { answer(std::move(
 
 void TestPlatform::reset(std::vector<std::string> answers) {
   screen.mode = TEXT_MODE;
-  if (video.pixels_kept) screen.pixels.fill(0);
+  if (screen.pixels_kept) screen.pixels.fill(0);
   screen.cells.fill(TextCell{});
   screen.cursor_column = 0;
   screen.cursor_row = 0;

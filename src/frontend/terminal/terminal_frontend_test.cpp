@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/run_errors.h"
 #include "frontend/terminal/visible_text.h"
@@ -60,13 +61,133 @@ TEST(TerminalView, GraphicsMessagesBecomeTranscriptLines) {
             "Stop - Program terminated.\n");
 }
 
-TEST(TerminalView, ColoursOnATerminal) {
+// Only the normal colours and bold: no bright colour, no white, grey or yellow, which
+// vanish on a light or a dark background.
+TEST(TerminalView, ColoursReadOnEveryBackground) {
+  const struct {
+    int palette;
+    std::string line;
+  } cases[] = {
+      {10, "\x1b[32m Please wait\x1b[0m\n"},
+      {12, "\x1b[31m Please wait\x1b[0m\n"},
+      {13, "\x1b[35m Please wait\x1b[0m\n"},
+      {11, "\x1b[36m Please wait\x1b[0m\n"},
+      {15, "\x1b[1m Please wait\x1b[0m\n"},
+      {14, " Please wait\n"},
+      {7, " Please wait\n"},
+      {8, " Please wait\n"},
+  };
+  for (const auto& c : cases) {
+    Captured out;
+    TerminalView view(out.file, true, true);
+    view.video_mode_set(18);
+    view.message_drawn(0, 0, c.palette, " Please wait");
+    EXPECT_EQ(out.text(), c.line) << "palette colour " << c.palette;
+  }
+  // The spinner still turns in place when colours are not wanted; no escape is written.
   Captured out;
-  TerminalView view(out.file, true, true);
+  TerminalView view(out.file, true, true, false);
   view.video_mode_set(18);
-  view.message_drawn(0, 0, 10, " Please wait");
+  view.message_drawn(0, 0, 12, " Please wait");
+  view.panel_drawing_begin();
+  view.panel_entry_shown(1, "id             ", 1);
   view.progress_writes_end('|');
-  EXPECT_EQ(out.text(), "\x1b[92m Please wait\x1b[0m\n|\b");
+  EXPECT_EQ(out.text(), " Please wait\n   1  id\n|\b");
+}
+
+// NO_COLOR counts when it is set to anything but the empty text; --no-color always.
+TEST(TerminalView, ColoursWantedUnlessNoColorOrTheOption) {
+  const char* saved = std::getenv("NO_COLOR");
+  const std::string saved_value = saved ? saved : "";
+  unsetenv("NO_COLOR");
+  EXPECT_TRUE(colours_wanted(false));
+  EXPECT_FALSE(colours_wanted(true));
+  setenv("NO_COLOR", "", 1);
+  EXPECT_TRUE(colours_wanted(false));
+  setenv("NO_COLOR", "1", 1);
+  EXPECT_FALSE(colours_wanted(false));
+  if (saved) {
+    setenv("NO_COLOR", saved_value.c_str(), 1);
+  } else {
+    unsetenv("NO_COLOR");
+  }
+}
+
+// The panel's drawings give one line per entry; once it has wrapped, the entries it
+// lists are printed as a block after the names of a line, and only when they changed.
+TEST(TerminalView, NamePanelLinesAndTheWrappedBlock) {
+  Captured out;
+  TerminalView view(out.file, false, false);
+  view.video_mode_set(18);
+  auto list = [&](int number, int oldest) {
+    const std::string name = "v" + std::to_string(number);
+    view.panel_drawing_begin();
+    view.message_drawn(550, 30, 0, "old entry erased");
+    view.message_drawn(550, 45, 8, "old entry greyed");
+    view.message_drawn(550, 30, 15, name);
+    view.message_drawn(525, 30, 13, "     " + std::to_string(number));
+    view.panel_entry_shown(number, name + std::string(15 - name.size(), ' '), oldest);
+  };
+  list(1, 1);
+  list(12, 1);
+  list(123, 1);
+  view.message_drawn(100, 440, 12, " Press enter to continue . . .");
+  // Wrapped: a panel of three rows, say, listing 123 to 125, then 124 to 126.
+  list(124, 1);
+  list(125, 123);
+  list(126, 124);
+  view.message_drawn(100, 440, 12, " Press enter to continue . . .");
+  view.console_line_read("");  // Enter: the panel has not changed
+  view.message_drawn(100, 440, 12, " Press enter to continue . . .");
+  // More names on one line than the panel lists: none is left out.
+  list(127, 125);
+  list(128, 126);
+  list(129, 127);
+  list(130, 128);
+  list(131, 129);
+  view.flush();
+  EXPECT_EQ(out.text(),
+            "   1  v1\n"
+            "  12  v12\n"
+            " 123  v123\n"
+            " Press enter to continue . . .\n"
+            " 124  v124\n"
+            " Names listed in the panel:\n"
+            " 124  v124\n"
+            " 125  v125\n"
+            " 126  v126\n"
+            " Press enter to continue . . .\n"
+            " Press enter to continue . . .\n"
+            " 127  v127\n"
+            " 128  v128\n"
+            " Names listed in the panel:\n"
+            " 129  v129\n"
+            " 130  v130\n"
+            " 131  v131\n");
+}
+
+// The answer the screen draws again beside its question is echoed once; an answer the
+// question passes over is named as such.
+TEST(TerminalView, EveryAnswerOnceAndPassedOverNamed) {
+  Captured out;
+  TerminalView view(out.file, false, false);
+  view.video_mode_set(18);
+  view.message_drawn(100, 315, 13, " Should these variables be ignored? (y/n):");
+  view.console_line_read("y");
+  view.answer_drawing_begin();
+  view.message_drawn(370, 315, 15, "y   ");
+  view.answer_drawing_end();
+  view.message_drawn(40, 320, 12, " Which variable should this be? Enter variable #:");
+  view.console_line_read("abc");
+  view.answer_passed_over("not a whole number");
+  view.console_line_read("2");
+  EXPECT_EQ(out.text(),
+            " Should these variables be ignored? (y/n):\n"
+            "y\n"
+            " Which variable should this be? Enter variable #:\n"
+            "abc\n"
+            " (answer passed over: not a whole number)\n"
+            "2\n");
 }
 
 TEST(TerminalInput, ReadsLinesWithLfOrCrLf) {

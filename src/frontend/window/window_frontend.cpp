@@ -2,6 +2,7 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "base/run_errors.h"
 #include "emulation/palette.h"
 #include "frontend/window/picture.h"
+#include "platform/signal_cleanup.h"
 #include "platform/video_device.h"
 
 // Last: the X headers define macros (None, Bool, Status) that other headers use as names.
@@ -85,12 +87,83 @@ bool wait_on_x_connection(SDL_Window* window, int timeout_ms) {
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The window's X id once it is open, and whether a request failed because that window
+// is no more (destroyed by another program).
+unsigned long watched_window = 0;
+bool x_request_failed = false;
+// The run's exit status once it is over (-1 while it runs): a display that goes after
+// that takes nothing the run did with it.
+int status_once_over = -1;
+
+// Instead of Xlib's default, which prints the error and ends the program with status 1:
+// a request on a window that is gone marks the window lost, and other failures, which
+// SDL's requests survive, are passed over.
+extern "C" int note_failed_request(Display*, XErrorEvent* error) {
+  const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (gone && (watched_window == 0 || error->resourceid == watched_window)) x_request_failed = true;
+  return 0;
+}
+
+// The display is gone (the server ended, the connection broke). Xlib ends the program
+// when this returns, so the run ends here as a closed window does: its temporary output
+// removed, one line on standard error, status 2.
+extern "C" int end_with_display_gone(Display*) {
+  std::fflush(stdout);
+  if (status_once_over >= 0) _exit(status_once_over);
+  remove_registered_files();
+  static constexpr char line[] = "kelvanto: window closed\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  _exit(EXIT_FATAL);
+}
+
+// Installs the handlers in the X library before SDL opens the display, so that SDL,
+// which keeps the handler it found and restores it when it closes the display, keeps
+// them too. The library is the one SDL uses: opening it again only finds it.
+void install_x_handlers() {
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return;
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  using IoErrorHandler = int (*)(Display*);
+  auto set_error_handler =
+      reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(library, "XSetErrorHandler"));
+  auto set_io_error_handler =
+      reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(library, "XSetIOErrorHandler"));
+  if (set_error_handler) set_error_handler(note_failed_request);
+  if (set_io_error_handler) set_io_error_handler(end_with_display_gone);
+}
+
+// True for the event that tells that window was destroyed.
+bool destroyed(const SDL_Event& event, SDL_Window* window) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x_event = event.syswm.msg->msg.x11.event;
+  if (x_event.type != DestroyNotify) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+         x_event.xdestroywindow.window == info.info.x11.window;
+}
+void watch_window(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    watched_window = info.info.x11.window;
+}
+#else
+bool x_request_failed = false;
+int status_once_over = -1;
+void install_x_handlers() {}
+void watch_window(SDL_Window*) {}
+bool destroyed(const SDL_Event&, SDL_Window*) { return false; }
+#endif
+
 }  // namespace
 
-WindowFrontend::WindowFrontend(const ScreenState& screen)
-    : screen_(screen), mirror_(stdout, isatty(STDOUT_FILENO) == 1, true) {}
+WindowFrontend::WindowFrontend(const ScreenState& screen, bool colours)
+    : screen_(screen), mirror_(stdout, isatty(STDOUT_FILENO) == 1, true, colours) {}
 
-std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen) {
+std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen, bool colours) {
   // Without a desktop session there is nothing to open, and probing for one would make
   // the display libraries complain on standard error.
   const bool x_display = std::getenv("DISPLAY") != nullptr;
@@ -100,6 +173,9 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen) 
   SDL_SetHint(SDL_HINT_VIDEODRIVER, x_display ? (wayland_display ? "x11,wayland" : "x11") : "wayland");
   // Ctrl+C in the terminal that started the run keeps its usual effect.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  status_once_over = -1;
+  x_request_failed = false;
+  if (x_display) install_x_handlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!is_display_driver(driver)) {
@@ -109,7 +185,9 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen) 
   // The program draws the window's own surface. On X it goes to the server as it is, so
   // that the spinner's small updates stay small; Wayland has only the accelerated path.
   if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(screen));
+  // The X events come too, so that a window destroyed from outside is noticed.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(screen, colours));
   if (!frontend->create_window()) return nullptr;  // the destructor quits SDL
   return frontend;
 }
@@ -122,6 +200,7 @@ bool WindowFrontend::create_window() {
                              SCREEN_WIDTH * factor, SCREEN_HEIGHT * factor, SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, SCREEN_WIDTH, SCREEN_HEIGHT);
+  watch_window(window_);
   if (!SDL_GetWindowSurface(window_)) return false;
   SDL_StopTextInput();  // text input runs only while a line is read
   present(true);
@@ -222,13 +301,20 @@ void WindowFrontend::present(bool forced) {
 
 bool WindowFrontend::handle_window_event(const void* event_pointer, bool& repaint) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(event_pointer);
-  if (event.type == SDL_QUIT) return false;
+  if (event.type == SDL_QUIT || destroyed(event, window_)) return false;
   if (event.type == SDL_WINDOWEVENT) {
     if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
     if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
       repaint = true;
   }
   return true;
+}
+
+void WindowFrontend::end_if_lost() {
+  if (!x_request_failed) return;
+  closed_ = true;
+  close_window();
+  throw FatalError("window closed");
 }
 
 void WindowFrontend::pump_events() {
@@ -241,7 +327,9 @@ void WindowFrontend::pump_events() {
       throw FatalError("window closed");
     }
   }
+  end_if_lost();
   present(repaint);
+  end_if_lost();
 }
 
 std::optional<TypedLine> WindowFrontend::read_line(ConsoleEcho& echo) {
@@ -250,7 +338,9 @@ std::optional<TypedLine> WindowFrontend::read_line(ConsoleEcho& echo) {
   blink_epoch_ = Clock::now();  // the cursor shows at once where the answer goes
   SDL_StartTextInput();
   for (;;) {
+    end_if_lost();
     present(false);
+    end_if_lost();
     // Wake for the cursor's next blink.
     const auto since_epoch = Clock::now() - blink_epoch_;
     const auto to_blink = blink_half_period - since_epoch % blink_half_period;
@@ -320,10 +410,24 @@ void WindowFrontend::progress_step() {
   next_service_ = now + std::max<Clock::duration>(frame_interval, spent * service_spacing);
 }
 
+void WindowFrontend::document_opened(std::string_view name) { document_name_ = name; }
+
+void WindowFrontend::output_named(std::string_view name) { output_name_ = name; }
+
+void WindowFrontend::census_shown(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  census_ = text.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
 void WindowFrontend::flush() { mirror_.flush(); }
 
-void WindowFrontend::finish() {
+void WindowFrontend::finish(int exit_status) {
+  status_once_over = exit_status;
   mirror_.video_mode_set(TEXT_MODE);  // end the line standard output was left on
+  if (exit_status == EXIT_COMPLETED) {
+    mirror_.write_note(" Converted " + document_name_ + " into " + output_name_ + ".");
+    if (!census_.empty()) mirror_.write_note(census_);
+  }
   try {
     mirror_.flush();
   } catch (const FatalError&) {

@@ -19,14 +19,18 @@ namespace kelvanto {
 // Shows the emulated screen in a desktop window and reads the keyboard there. The core
 // stays single-threaded: a console read runs the window's event loop until Enter, and
 // the spinner's steps let the window present and handle its events during long passes.
-// Closing the window ends the run with FatalError("window closed"). Console output
+// Any end of the window that the run did not make (closed by the window manager,
+// destroyed by another program, the display gone) ends the run with
+// FatalError("window closed"); the display gone while a request is on its way ends the
+// program at once with that line and status 2, with no output left. Console output
 // written once the run has left the window (back in the text mode after the graphics
 // screen, or after the window closed) also goes to standard output, since the window
 // disappears when the program ends.
 class WindowFrontend final : public LineInput, public ScreenEvents {
  public:
   // Nothing when no window can be opened on a display; no message is written then.
-  static std::unique_ptr<WindowFrontend> open(const ScreenState& screen);
+  // With colours, the lines written to a terminal's standard output are coloured.
+  static std::unique_ptr<WindowFrontend> open(const ScreenState& screen, bool colours = true);
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -39,17 +43,22 @@ class WindowFrontend final : public LineInput, public ScreenEvents {
   void console_line_break() override;
   void console_line_read(std::string_view line) override;
   void progress_step() override;
+  void document_opened(std::string_view name) override;
+  void output_named(std::string_view name) override;
+  void census_shown(std::string_view text) override;
   void flush() override;
 
-  // Ends the line the standard output was left on and closes the window.
-  void finish();
+  // Ends the line the standard output was left on and closes the window, once the run
+  // has ended with exit_status. After a completed run the standard output gets the
+  // run's closing lines: which document was converted to which file, and the census.
+  void finish(int exit_status);
   // Why the console output mirrored to standard output could not be written; empty
   // while it could.
   const std::string& transcript_failure() const { return mirror_.failure(); }
 
  private:
   using Clock = std::chrono::steady_clock;
-  explicit WindowFrontend(const ScreenState& screen);
+  WindowFrontend(const ScreenState& screen, bool colours);
   bool create_window();
   void close_window();
   // Presents the screen when it changed since the last present, or when forced.
@@ -58,6 +67,8 @@ class WindowFrontend final : public LineInput, public ScreenEvents {
   // Handles one event; false when the window was closed.
   bool handle_window_event(const void* event, bool& repaint);
   void pump_events();
+  // Throws FatalError("window closed") when the window is gone.
+  void end_if_lost();
   bool mirroring() const;
 
   const ScreenState& screen_;
@@ -80,6 +91,9 @@ class WindowFrontend final : public LineInput, public ScreenEvents {
   Clock::time_point next_service_{};
   Clock::time_point blink_epoch_ = Clock::now();
   TerminalView mirror_;
+  std::string document_name_;
+  std::string output_name_;
+  std::string census_;
 };
 
 }  // namespace kelvanto

@@ -121,14 +121,16 @@ struct VirtualDisplay {
   }
 };
 
-// The binary started in folder with a pseudo-terminal as its standard streams.
+// The binary started in folder with a pseudo-terminal as its standard streams, with
+// the arguments given; no_color is the value NO_COLOR gets (unset when nullptr).
 struct Program {
   pid_t pid = -1;
   int terminal = -1;
-  std::string output;  // what it wrote to the terminal
+  std::string output;  // what it wrote to the terminal, standard error included
   int status = -1;
 
-  Program(const fs::path& folder, const std::string& display) {
+  Program(const fs::path& folder, const std::string& display, std::vector<std::string> arguments = {},
+          const char* no_color = nullptr) {
     pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -139,7 +141,15 @@ struct Program {
       } else {
         setenv("DISPLAY", display.c_str(), 1);
       }
-      execl(KELVANTO_BINARY, KELVANTO_BINARY, static_cast<char*>(nullptr));
+      if (no_color) {
+        setenv("NO_COLOR", no_color, 1);
+      } else {
+        unsetenv("NO_COLOR");
+      }
+      std::vector<char*> argv{const_cast<char*>(KELVANTO_BINARY)};
+      for (std::string& argument : arguments) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(KELVANTO_BINARY, argv.data());
       _exit(127);
     }
     fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
@@ -352,10 +362,29 @@ std::string keys_for(const std::string& answer) {
   return keys + "key Return";
 }
 
+// The census message of a run, as drawn.
+std::string census_message(const InProcessRun& run) {
+  for (const DrawnMessage& message : run.t.events.messages)
+    if (message.x == 50 && message.y == 350 && message.colour == 15) return message.text;
+  return {};
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 TEST_F(WindowRun, ShowsEveryScreenOfTheRunAsTheInProcessPlatformHasIt) {
+  // A last case short of values, so that the run has a line for standard error.
+  document += "13 1 40\n";
+  std::ofstream(folder / "survey.txt", std::ios::binary) << document;
   const std::vector<std::string> answers = {"survey.txt", "survey.dat"};
   InProcessRun reference(answers, document);
   ASSERT_EQ(reference.outcome.exit_status, EXIT_COMPLETED) << reference.outcome.error;
+  ASSERT_EQ(reference.outcome.notes.size(), 1u);
+  const std::string census = census_message(reference);
+  ASSERT_NE(census.find("there were      13 cases"), std::string::npos) << census;
   const auto& screens = reference.shown_at_read;
   ASSERT_GE(screens.size(), 3u);
 
@@ -390,14 +419,22 @@ TEST_F(WindowRun, ShowsEveryScreenOfTheRunAsTheInProcessPlatformHasIt) {
   EXPECT_TRUE(resized) << "the run never showed the graphics screen";
   ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
   EXPECT_EQ(file_text(folder / "survey.dat"), reference.t.files.files["survey.dat"]);
+  // The window is gone: the terminal keeps what the run did, in this order.
+  const std::string closing = " Converted survey.txt into survey.dat.\r\n" +
+                              census.substr(0, census.find_last_not_of(' ') + 1) + "\r\n" +
+                              "kelvanto: " + reference.outcome.notes[0] + "\r\n";
+  EXPECT_NE(program.output.find(closing), std::string::npos) << program.output;
+  EXPECT_EQ(occurrences(program.output, "Converted"), 1u) << program.output;
 }
 
-TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItStood) {
-  // An existing output, confirmed for replacing: the close must leave its old bytes.
+// Every end of the window the run did not ask for: closed by the window manager,
+// destroyed by another program, the display gone. Each is the fatal "window closed",
+// one line, and leaves the output as it stood.
+TEST_F(WindowRun, AnEndOfTheWindowFromOutsideIsTheFatalWindowClosed) {
+  // An existing output, confirmed for replacing: the end must leave its old bytes.
   const std::string old_output = "old bytes\r\nof survey.dat\n";
-  std::ofstream(folder / "survey.dat", std::ios::binary) << old_output;
   const std::vector<std::string> answers = {"survey.txt", "survey.dat", "y"};
-  // Closed at the first read on the graphics screen.
+  // Ended at the first read on the graphics screen.
   int close_at = -1;
   {
     InProcessRun probe(answers, document, -1, &old_output);
@@ -409,28 +446,49 @@ TEST_F(WindowRun, ClosingTheWindowEndsTheRunAsAFatalErrorAndLeavesTheOutputAsItS
   ASSERT_EQ(reference.outcome.exit_status, EXIT_FATAL);
   EXPECT_EQ(reference.t.files.files["survey.dat"], old_output);
 
-  VirtualDisplay display(1024, 768);  // too small for the doubled screen
-  ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
-  Program program(folder, display.name);
-  const Window window = find_window(display.name);
-  ASSERT_NE(window, 0u) << "no window titled Kelvanto; the program wrote: " << program.output;
-  for (int read = 0; read <= close_at; ++read) {
-    Capture shot;
-    const Comparison seen = await_screen(
-        display.x, window, reference.shown_at_read[static_cast<std::size_t>(read)], 1, program, shot);
-    ASSERT_EQ(shot.width, 640);
-    ASSERT_EQ(seen.mismatches, 0) << "at read " << read << ": " << seen.first;
-    if (read < close_at) type_line(display.name, window, keys_for(answers[static_cast<std::size_t>(read)]));
+  enum class End { close_request, destroyed, display_gone };
+  for (const End end : {End::close_request, End::destroyed, End::display_gone}) {
+    SCOPED_TRACE(end == End::close_request ? "close request"
+                 : end == End::destroyed   ? "destroyed"
+                                           : "display gone");
+    std::ofstream(folder / "survey.dat", std::ios::binary | std::ios::trunc) << old_output;
+    VirtualDisplay display(1024, 768);  // too small for the doubled screen
+    ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+    Program program(folder, display.name);
+    const Window window = find_window(display.name);
+    ASSERT_NE(window, 0u) << "no window titled Kelvanto; the program wrote: " << program.output;
+    for (int read = 0; read <= close_at; ++read) {
+      Capture shot;
+      const Comparison seen = await_screen(
+          display.x, window, reference.shown_at_read[static_cast<std::size_t>(read)], 1, program, shot);
+      ASSERT_EQ(shot.width, 640);
+      ASSERT_EQ(seen.mismatches, 0) << "at read " << read << ": " << seen.first;
+      if (read < close_at) type_line(display.name, window, keys_for(answers[static_cast<std::size_t>(read)]));
+    }
+    if (end == End::close_request) {
+      request_close(display.x, window);
+    } else if (end == End::destroyed) {
+      ASSERT_EQ(
+          std::system(("DISPLAY=" + display.name + " xdotool windowclose " + std::to_string(window)).c_str()),
+          0);
+    } else {
+      // The test's own connection goes with the server and is not closed.
+      display.x = nullptr;
+      kill(display.pid, SIGKILL);
+      waitpid(display.pid, nullptr, 0);
+      display.pid = -1;
+    }
+    ASSERT_EQ(program.wait_for_exit(10s), EXIT_FATAL) << program.output;
+    EXPECT_NE(program.output.find("kelvanto: window closed\r\n"), std::string::npos) << program.output;
+    EXPECT_EQ(occurrences(program.output, "kelvanto:"), 1u) << program.output;
+    EXPECT_EQ(program.output.find("X Error"), std::string::npos) << program.output;
+    EXPECT_EQ(file_text(folder / "survey.dat"), old_output);
+    // No temporary file is left beside it.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"survey.dat", "survey.txt"}));
   }
-  request_close(display.x, window);
-  ASSERT_EQ(program.wait_for_exit(10s), EXIT_FATAL) << program.output;
-  EXPECT_NE(program.output.find("kelvanto: window closed"), std::string::npos) << program.output;
-  EXPECT_EQ(file_text(folder / "survey.dat"), old_output);
-  // No temporary file is left beside it.
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"survey.dat", "survey.txt"}));
 }
 
 TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {
@@ -445,6 +503,37 @@ TEST_F(WindowRun, WithoutADisplayTheTerminalTakesOverSilently) {
   EXPECT_EQ(program.output.find("kelvanto:"), std::string::npos) << program.output;
   EXPECT_EQ(program.output.find("SDL"), std::string::npos) << program.output;
   EXPECT_EQ(program.output.find("error"), std::string::npos) << program.output;
+}
+
+// On a terminal the transcript is coloured, unless NO_COLOR is set to anything but the
+// empty text or --no-color is given.
+TEST_F(WindowRun, TheTerminalTranscriptIsColouredUnlessNoColor) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* no_color;
+    bool coloured;
+  } cases[] = {
+      {{}, nullptr, true},
+      {{}, "", true},
+      {{}, "1", false},
+      {{"--no-color"}, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.no_color ? "NO_COLOR=" + std::string(c.no_color) : "NO_COLOR unset") + " " +
+                 (c.arguments.empty() ? "" : c.arguments[0]));
+    fs::remove(folder / "survey.dat");
+    Program program(folder, "", c.arguments, c.no_color);
+    const std::string typed = "survey.txt\nsurvey.dat\n" + std::string(40, '\n');
+    ASSERT_EQ(write(program.terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
+    ASSERT_NE(program.output.find("Processing is complete. Press enter to end."), std::string::npos);
+    if (c.coloured) {
+      EXPECT_NE(program.output.find("\x1b[31m Press enter to continue . . .\x1b[0m"), std::string::npos)
+          << program.output;
+    } else {
+      EXPECT_EQ(program.output.find('\x1b'), std::string::npos) << program.output;
+    }
+  }
 }
 
 // A session of the test's own that a window frontend on a virtual display listens to.
@@ -484,7 +573,7 @@ TEST_F(WindowRun, ConsoleOutputAfterLeavingTheWindowAlsoReachesStandardOutput) {
   write_open(ui, " hint on the graphics screen");
   set_video_mode(ui, TEXT_MODE);
   write_line(ui, " Stop - Program terminated.");
-  run.window->finish();
+  run.window->finish(EXIT_STOPPED);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stop - Program terminated.\n");
 }
 
