@@ -211,7 +211,7 @@ var KelvantoPage = (() => {
       try {
         const handle = await window.showSaveFilePicker({ suggestedName: name });
         output = { name, writable: await handle.createWritable(), shown: handle.name, size: 0, pending: 0,
-                   writes: Promise.resolve(), failure: '' };
+                   writes: Promise.resolve(), failure: '', gathered: [], gatheredSize: 0 };
         output.line = note('The output ' + name + ' goes to the file you picked, ' + handle.name +
                            ', which keeps what it holds until the run completes.');
         return 0;
@@ -228,10 +228,20 @@ var KelvantoPage = (() => {
     output.line = note('The output ' + name + ' is kept on this page and offered as a download when the run completes.');
     return 0;
   }
-  // Writes to a picked file go on in the background; the program waits for them once
-  // DRAIN_AT bytes are on their way, so that they never pile up in memory.
+  // Writes to a picked file go on in the background, gathered into writes of
+  // GATHER_AT bytes; the program waits for them once DRAIN_AT bytes are on their way,
+  // so that they never pile up in memory.
   const DRAIN = 1;
-  const DRAIN_AT = 8 << 20;
+  const GATHER_AT = 4 << 20;
+  const DRAIN_AT = 12 << 20;
+  function sendGathered(target) {
+    if (target.gathered.length === 0) return;
+    const blob = new Blob(target.gathered);
+    target.gathered = [];
+    target.writes = target.writes.then(() => (target.failure ? null : target.writable.write(blob))).then(
+      () => { target.pending -= blob.size; },
+      (error) => { target.failure = target.failure || describe(error); });
+  }
   function writeOutput(pointer, size) {
     const bytes = HEAPU8.slice(pointer, pointer + size);
     output.size += size;
@@ -243,12 +253,14 @@ var KelvantoPage = (() => {
       lastError = output.failure;
       return -1;
     }
-    const target = output;
-    target.pending += size;
-    target.writes = target.writes.then(() => (target.failure ? null : target.writable.write(bytes))).then(
-      () => { target.pending -= size; },
-      (error) => { target.failure = target.failure || describe(error); });
-    return target.pending >= DRAIN_AT ? DRAIN : 0;
+    output.pending += size;
+    output.gathered.push(bytes);
+    output.gatheredSize += size;
+    if (output.gatheredSize >= GATHER_AT) {
+      output.gatheredSize = 0;
+      sendGathered(output);
+    }
+    return output.pending >= DRAIN_AT ? DRAIN : 0;
   }
   async function drainOutput() {
     await output.writes;
@@ -263,6 +275,7 @@ var KelvantoPage = (() => {
     output = null;
     if (finished.writable) {
       try {
+        sendGathered(finished);
         await finished.writes;
         if (finished.failure) throw new Error(finished.failure);
         await finished.writable.close();
