@@ -390,6 +390,48 @@ async function closedDuringDataPass(browser, url, picker) {
   fs.rmSync(downloads, { recursive: true, force: true });
 }
 
+// A long document converted through the save picker: the picked file, written in many
+// pieces as the run goes, ends up with the native output's bytes.
+async function longThroughPicker(browser, url) {
+  const name = 'long document through the save picker';
+  const folder = scratch('kelvanto-long-');
+  const lines = [];
+  for (let i = 0; i < 400000; ++i) lines.push(`${i} ${i % 7} -${i % 1000}.${i % 10} ${i % 3 ? '^' : i % 97}`);
+  fs.writeFileSync(path.join(folder, 'long.txt'), 'variables\nid a b c\nbegin data\n' + lines.join('\n') + '\n');
+  const run = childProcess.spawnSync(nativeBinary, [], {
+    cwd: folder, input: 'long.txt\nlong.dat\n', timeout: 30000, env: { ...process.env, DISPLAY: '', WAYLAND_DISPLAY: '' },
+  });
+  const native = fs.readFileSync(path.join(folder, 'long.dat'));
+  const want = require('crypto').createHash('sha256').update(native).digest('hex');
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.showSaveFilePicker = async () => (await navigator.storage.getDirectory()).getFileHandle('picked-long.dat', { create: true });
+  });
+  await page.goto(url);
+  await waitForRead(page, 1);
+  await (await page.$('#chooser')).uploadFile(path.join(folder, 'long.txt'));
+  await waitForRead(page, 2);
+  await page.keyboard.type('long.dat');
+  await page.keyboard.press('Enter');
+  await waitForRead(page, 3);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('d');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => ['finished', 'failed'].includes(document.body.dataset.state), { timeout: 60000 });
+  const [status, got, size] = await page.evaluate(async () => {
+    const directory = await navigator.storage.getDirectory();
+    const file = await (await directory.getFileHandle('picked-long.dat')).getFile();
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', await file.arrayBuffer()));
+    await directory.removeEntry('picked-long.dat');
+    return [Number(document.body.dataset.status), [...digest].map((b) => b.toString(16).padStart(2, '0')).join(''), file.size];
+  });
+  if (status !== run.status) fail(name, `exit status ${status} in the page, ${run.status} natively`);
+  if (got !== want) fail(name, `the picked file (${size} bytes) differs from the native output (${native.length} bytes)`);
+  await context.close();
+  fs.rmSync(folder, { recursive: true, force: true });
+}
+
 // The canvas is scaled by the largest whole factor that fits the window.
 async function scaledCanvas(browser, url) {
   const page = await browser.newPage();
@@ -448,7 +490,8 @@ async function main() {
     await runCase(browser, singleUrl, 'labels-example', { label: ' (dropped)', drop: true });
     await closedDuringDataPass(browser, singleUrl, null);
     await closedDuringDataPass(browser, servedUrl, 'picked.dat');
-    ran += 5;
+    await longThroughPicker(browser, servedUrl);
+    ran += 6;
     server.close();
     await scaledCanvas(browser, singleUrl);
 
