@@ -170,10 +170,13 @@ async function main() {
   const server = await serve(path.join(webBuild, 'serve'));
   const rows = [['native binary', native]];
   try {
+    // BENCH_WEB_MODES (picker, download or both, blank-separated) picks the ways of
+    // writing the output; a download holds the whole output in the page.
+    const modes = (process.env.BENCH_WEB_MODES || 'picker download').split(/\s+/);
     const served = `http://127.0.0.1:${server.address().port}/kelvanto.html`;
-    rows.push(['page, save picker', await repeated(() => pageRun(browser, served, prepared.document, true))]);
+    if (modes.includes('picker')) rows.push(['page, save picker', await repeated(() => pageRun(browser, served, prepared.document, true))]);
     const single = 'file://' + path.join(webBuild, 'kelvanto.html');
-    rows.push(['page, download', await repeated(() => pageRun(browser, single, prepared.document, false))]);
+    if (modes.includes('download')) rows.push(['page, download', await repeated(() => pageRun(browser, single, prepared.document, false))]);
   } finally {
     server.close();
     await browser.close();
