@@ -75,11 +75,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
-# The shared libraries the binary links (the C and C++ runtimes, SDL2 with the window
-# frontend) give the dependencies, with their versions, where dpkg-shlibdeps is there;
-# without it they are named here.
-# The binary needs SDL2 exactly when the window frontend was built into it.
+# The shared libraries the binary and the window module link (the C and C++ runtimes,
+# SDL2 for the window) give the dependencies, with their versions, where dpkg-shlibdeps
+# is there; without it they are named here.
+# The package needs SDL2 exactly when the window frontend was built.
 get_property(KELVANTO_WINDOW_BUILT GLOBAL PROPERTY KELVANTO_WINDOW_BUILT)
+get_property(KELVANTO_WINDOW_MODULE_FROM_PROGRAM GLOBAL PROPERTY KELVANTO_WINDOW_MODULE_FROM_PROGRAM)
 set(KELVANTO_PACKAGE_NEEDS_SDL 0)
 if(KELVANTO_WINDOW_BUILT)
   set(KELVANTO_PACKAGE_NEEDS_SDL 1)
@@ -105,6 +106,6 @@ if(KELVANTO_TESTS AND NOT KELVANTO_SANITIZE)
   add_test(NAME package.deb
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/check_deb.sh
       ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION} ${KELVANTO_PACKAGE_VERSION}
-      ${KELVANTO_PACKAGE_NEEDS_SDL})
+      ${KELVANTO_PACKAGE_NEEDS_SDL} "${KELVANTO_WINDOW_MODULE_FROM_PROGRAM}")
   set_tests_properties(package.deb PROPERTIES LABELS package TIMEOUT 300)
 endif()

@@ -151,11 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const fuzzing::ReferenceLine& line : lines) check_scans(line.text);
   const std::vector<fuzzing::ExpectedCase> cases = fuzzing::expected_cases(lines, 0, variable_count);
   check_cases(section, cases, variable_count, fuzzing::LARGE_BUFFER, {true, true});
-  check_cases(section, cases, variable_count, small_buffer, {true, true});
-  check_cases(section, cases, variable_count, small_buffer, {false, true});
-  check_cases(section, cases, variable_count, small_buffer, {false, false});
+  // Through the small buffer in one of the ways a pass reads, chosen by the input's
+  // length: every way is checked over the inputs, at a third of the cost per input.
+  static constexpr ReadMode small_buffer_modes[] = {{true, true}, {false, true}, {false, false}};
+  check_cases(section, cases, variable_count, small_buffer, small_buffer_modes[size % 3]);
 
-  TestPlatform* t = &fuzzing::reused_platform();
+  fuzzing::ReusedPlatform lease;
+  TestPlatform* t = &*lease;
   std::vector<std::string> names;
   for (int i = 1; i <= variable_count; ++i) names.push_back("v" + std::to_string(i));
   define_variables(t->tables, names);

@@ -29,7 +29,15 @@ constexpr int OTHER = 2;  // holds the slots in use before it
 
 // The labels already in use: codes of both signs and texts of their own.
 int code_in_use(int slot) { return slot % 3 == 0 ? -slot : slot; }
-LabelText text_in_use(int slot) { return LabelText("in use " + std::to_string(slot)); }
+// Made once: up to 2040 slots are in use before every input.
+const LabelText& text_in_use(int slot) {
+  static const std::vector<LabelText> texts = [] {
+    std::vector<LabelText> made;
+    for (int i = 1; i <= 255 * 8; ++i) made.emplace_back("in use " + std::to_string(i));
+    return made;
+  }();
+  return texts[static_cast<std::size_t>(slot - 1)];
+}
 
 bool stands_in_lines(const std::vector<std::string>& lines, int count, std::string_view text) {
   for (int i = 0; i < count; ++i)
@@ -51,7 +59,8 @@ bool minus_before_digit(const std::vector<std::string>& lines, int count) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const int in_use = data[0] * 8;
-  TestPlatform* t = &fuzzing::reused_platform();
+  fuzzing::ReusedPlatform lease;
+  TestPlatform* t = &*lease;
   RunTables& tables = t->tables;
   define_variables(tables, {"x", "y"});
   for (int slot = 1; slot <= in_use; ++slot) {

@@ -67,7 +67,8 @@ void check_notes(const RunOutcome& outcome, const RunTables& tables,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\0');
-  TestPlatform& t = fuzzing::reused_platform({"doc.txt", "out.dat"});
+  fuzzing::ReusedPlatform lease({"doc.txt", "out.dat"});
+  TestPlatform& t = *lease;
   t.files.files["doc.txt"] = input.substr(0, split);
   if (split != std::string::npos) {
     std::string answers = input.substr(split + 1);

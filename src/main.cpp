@@ -14,7 +14,7 @@
 #include "frontend/terminal/terminal_frontend.h"
 #include "frontend/terminal/visible_text.h"
 #ifdef KELVANTO_HAVE_WINDOW
-#include "frontend/window/window_frontend.h"
+#include "frontend/window/window_loader.h"
 #endif
 #include "emulation/emulated_console.h"
 #include "emulation/emulated_video.h"
@@ -65,13 +65,14 @@ int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
 }
 
 // The window when the run is interactive and a display takes one; otherwise the
-// terminal, without a word about the window.
+// terminal, without a word about the window. The window's module, and SDL with it, is
+// loaded only when the run is interactive and a display is named.
 int run_in_chosen_frontend(const std::vector<std::string>& names, bool colours) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
-    if (auto window = WindowFrontend::open(*screen, colours)) {
+    if (auto window = open_window_from_module(*screen, colours)) {
       const RunOutcome outcome = run_with(*screen, *window, *window, names);
       // The window goes when the program ends: the terminal keeps what the run did.
       window->finish(outcome.exit_status);

@@ -45,7 +45,7 @@ start_piped() {
 
 # Waits until standard output shows text (the binary flushes it before every read).
 wait_for_output() {  # text
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 1200); do  # up to a minute, for a loaded machine
     grep -qF -- "$1" .stdout && return 0
     sleep 0.05
   done

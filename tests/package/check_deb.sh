@@ -6,13 +6,16 @@
 # files. lintian, where installed, must report neither an error nor a warning.
 # The package is taken apart with dpkg -x rather than installed: a test may run as any
 # user, beside other tests, and must not change what the machine has installed.
-#   check_deb.sh BUILD-DIR SOURCE-DIR PROGRAM-VERSION PACKAGE-VERSION NEEDS-SDL(0|1)
+# With the window built (NEEDS-SDL 1) the window module lies at MODULE-FROM-PROGRAM from
+# the program's folder, and it alone needs SDL.
+#   check_deb.sh BUILD-DIR SOURCE-DIR PROGRAM-VERSION PACKAGE-VERSION NEEDS-SDL(0|1) [MODULE-FROM-PROGRAM]
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 program_version=$3
 version=$4
 needs_sdl=$5
+module_from_program=${6:-}
 scratch=$build/package-check
 rm -rf "$scratch"
 mkdir -p "$scratch/out" "$scratch/root"
@@ -52,9 +55,22 @@ for package in libc6 libstdc++6; do
 done
 dpkg -x "$deb" "$scratch/root"
 program=$scratch/root/usr/bin/kelvanto
-if readelf -d "$program" | grep -q 'NEEDED.*libSDL2-2\.0\.so\.0'; then needs_sdl=1; fi
+# The program loads SDL only with the window module, when a window opens.
+if readelf -d "$program" | grep -q 'NEEDED.*libSDL2'; then fail "the program itself needs SDL"; fi
+if LD_DEBUG=libs "$program" --version 2>&1 >/dev/null | grep 'calling init:.*\(libSDL2\|libX11\)'; then
+  fail "kelvanto --version loads the libraries above"
+fi
 if [ "$needs_sdl" = 1 ]; then
   depends_on libsdl2-2.0-0 || fail "Depends lacks libsdl2-2.0-0"
+  module=$scratch/root/usr/bin/$module_from_program/kelvanto-window.so
+  if [ ! -f "$module" ]; then
+    fail "the window module is not at $module_from_program/kelvanto-window.so from the program"
+  else
+    readelf -d "$module" | grep -q 'NEEDED.*libSDL2-2\.0\.so\.0' || fail "the window module does not need SDL2"
+    if ldd "$module" | grep -q 'not found'; then ldd "$module"; fail "the window module misses a shared library"; fi
+  fi
+elif grep -q 'kelvanto-window' "$scratch/contents"; then
+  fail "a window module without the window built"
 fi
 
 if ldd "$program" | grep -q 'not found'; then ldd "$program"; fail "the program misses a shared library"; fi

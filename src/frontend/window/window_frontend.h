@@ -8,6 +8,7 @@
 
 #include "emulation/screen_state.h"
 #include "frontend/terminal/terminal_frontend.h"
+#include "frontend/window/window_module.h"
 #include "platform/line_input.h"
 #include "platform/screen_events.h"
 
@@ -26,7 +27,7 @@ namespace kelvanto {
 // written once the run has left the window (back in the text mode after the graphics
 // screen, or after the window closed) also goes to standard output, since the window
 // disappears when the program ends.
-class WindowFrontend final : public LineInput, public ScreenEvents {
+class WindowFrontend final : public OpenedWindow {
  public:
   // Nothing when no window can be opened on a display; no message is written then.
   // With colours, the lines written to a terminal's standard output are coloured.
@@ -48,13 +49,8 @@ class WindowFrontend final : public LineInput, public ScreenEvents {
   void census_shown(std::string_view text) override;
   void flush() override;
 
-  // Ends the line the standard output was left on and closes the window, once the run
-  // has ended with exit_status. After a completed run the standard output gets the
-  // run's closing lines: which document was converted to which file, and the census.
-  void finish(int exit_status);
-  // Why the console output mirrored to standard output could not be written; empty
-  // while it could.
-  const std::string& transcript_failure() const { return mirror_.failure(); }
+  void finish(int exit_status) override;
+  const std::string& transcript_failure() const override { return mirror_.failure(); }
 
  private:
   using Clock = std::chrono::steady_clock;
