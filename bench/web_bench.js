@@ -95,7 +95,10 @@ async function pageRun(browser, url, document, picked) {
   const downloads = path.join(work, 'web-downloads');
   fs.rmSync(downloads, { recursive: true, force: true });
   fs.mkdirSync(downloads);
-  const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+  // The picked file lies in the storage of the browser's own profile: a context of its
+  // own keeps its storage in memory, with a quota far below the output of a large run.
+  const context = picked ? browser.defaultBrowserContext()
+    : await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
   const page = await context.newPage();
   if (picked) {
     // The save picker answered with a file of the page's private storage.
@@ -126,6 +129,7 @@ async function pageRun(browser, url, document, picked) {
   clearInterval(sampler);
   peak = Math.max(peak, rendererMb(browser.process().pid));
   const status = await page.evaluate(() => Number(document.body.dataset.status));
+  const errorLines = await page.evaluate(() => document.getElementById('stderr').textContent.trim());
   const heapMb = await page.evaluate(() => HEAPU8.length / (1 << 20));
   let sha;
   let bytes;
@@ -142,9 +146,10 @@ async function pageRun(browser, url, document, picked) {
     sha = sha256(file);
     bytes = fs.statSync(file).size;
   }
-  await context.close();
+  if (picked) await page.close();
+  else await context.close();
   fs.rmSync(downloads, { recursive: true, force: true });
-  return { seconds, peakMb: peak, startMb: before, heapMb, status, sha, bytes };
+  return { seconds, peakMb: peak, startMb: before, heapMb, status, sha, bytes, errorLines };
 }
 
 const RUNS = Number(process.env.BENCH_RUNS || 3);
@@ -187,7 +192,8 @@ async function main() {
   let ok = true;
   for (const [name, row] of rows) {
     const extra = row.startMb !== undefined ? `(${row.startMb.toFixed(0)}, ${row.heapMb.toFixed(0)})` : '';
-    const same = row.sha === native.sha ? 'same bytes' : 'DIFFERENT BYTES';
+    const same = row.sha === native.sha ? 'same bytes'
+      : `DIFFERENT BYTES (${row.bytes} bytes, exit status ${row.status}${row.errorLines ? ': ' + row.errorLines : ''})`;
     if (row.sha !== native.sha || (row.status !== undefined && row.status !== 0)) ok = false;
     console.log(`${name.padEnd(20)} ${row.seconds.toFixed(2).padStart(7)}  ${(row.seconds / native.seconds).toFixed(2).padStart(8)}  ` +
       `${row.peakMb.toFixed(0).padStart(7)}  ${extra.padEnd(40)} ${same}`);
