@@ -96,6 +96,8 @@ else()
   endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KELVANTO_PACKAGE_DEPENDS}")
+# The syntax file of --syntax is for PSPP; the program itself does not run it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pspp")
 
 include(CPack)
 

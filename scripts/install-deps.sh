@@ -7,7 +7,7 @@ set -eu
 declare -A group_packages=(
   [build]="cmake ninja-build g++ make pkg-config"
   [window]="libsdl2-dev"
-  [test]="googletest libgtest-dev libgmock-dev libpng-dev libx11-dev xvfb xdotool xauth python3 groff-base clang-format"
+  [test]="googletest libgtest-dev libgmock-dev libpng-dev libx11-dev xvfb xdotool xauth python3 groff-base clang-format pspp"
   [fuzz]="clang libclang-rt-14-dev"
   [package]="dpkg-dev file lintian"
   [bench]="libbenchmark-dev gawk mawk python3"

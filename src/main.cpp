@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,29 +26,50 @@ namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
-constexpr const char* usage_line = "Usage: kelvanto [--help] [--version] [--no-color] [--] [OUTPUT-NAME...]";
+constexpr const char* usage_line =
+    "Usage: kelvanto [--help] [--version] [--no-color] [--syntax FILE] [--] [OUTPUT-NAME...]";
 constexpr const char* help_text =
     "Converts a free-format data document into a fixed-format data file.\n"
     "The program asks for the document and the output file when it starts.\n"
     "Arguments name the output file when the overwrite question is not answered yes;\n"
     "an existing file of such a name is asked about as well.\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n"
-    "  --no-color  no colours in the transcript (nor when NO_COLOR is set to anything)\n"
-    "  --          the arguments after it are names, even when they begin with -\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
+    "  --no-color       no colours in the transcript (nor when NO_COLOR is set to anything)\n"
+    "  --syntax FILE    also write FILE, a PSPP syntax file that reads the output\n"
+    "                   (written only when the conversion completes; an existing\n"
+    "                   FILE is asked about first)\n"
+    "  --               the arguments after it are names, even when they begin with -\n"
     "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
     "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
 
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
 
-RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
-                    const std::vector<std::string>& names) {
+// What the command line asks of the run.
+struct RunRequest {
+  std::vector<std::string> names;  // output names for the fallback path
+  std::string syntax_name;         // --syntax
+};
+
+// The local date of the run, as the syntax file records it.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = {};
+  if (::localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0)
+    return "an unknown date";
+  return text;
+}
+
+RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events, const RunRequest& request) {
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
   PosixFiles files;
   Session session(video, console, files, events);
-  session.spare_output_names = names;
+  session.spare_output_names = request.names;
+  session.syntax_name = request.syntax_name;
+  session.run_date = today();
   auto tables = std::make_unique<RunTables>();
   return run_program(session, *tables);
 }
@@ -67,13 +89,13 @@ int exit_with(RunOutcome outcome, const std::string& transcript_failure) {
 // The window when the run is interactive and a display takes one; otherwise the
 // terminal, without a word about the window. The window's module, and SDL with it, is
 // loaded only when the run is interactive and a display is named.
-int run_in_chosen_frontend(const std::vector<std::string>& names, bool colours) {
+int run_in_chosen_frontend(const RunRequest& request, bool colours) {
   const bool input_is_terminal = isatty(STDIN_FILENO) == 1;
   auto screen = std::make_unique<ScreenState>();
 #ifdef KELVANTO_HAVE_WINDOW
   if (input_is_terminal) {
     if (auto window = open_window_from_module(*screen, colours)) {
-      const RunOutcome outcome = run_with(*screen, *window, *window, names);
+      const RunOutcome outcome = run_with(*screen, *window, *window, request);
       // The window goes when the program ends: the terminal keeps what the run did.
       window->finish(outcome.exit_status);
       return exit_with(outcome, window->transcript_failure());
@@ -82,7 +104,7 @@ int run_in_chosen_frontend(const std::vector<std::string>& names, bool colours) 
 #endif
   TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal, colours);
   TerminalInput input(stdin, view);
-  const RunOutcome outcome = run_with(*screen, input, view, names);
+  const RunOutcome outcome = run_with(*screen, input, view, request);
   view.video_mode_set(TEXT_MODE);  // end the transcript's last line
   try {
     view.flush();
@@ -109,7 +131,9 @@ int main(int argc, char** argv) {
   using namespace kelvanto;
   // Every argument that begins with "-" is an option, up to "--"; the others are the
   // output names of the fallback path, in order.
-  std::vector<std::string> names;
+  RunRequest request;
+  std::vector<std::string>& names = request.names;
+  bool have_syntax = false;
   bool options_ended = false;
   bool no_color = false;
   for (int i = 1; i < argc; ++i) {
@@ -124,6 +148,20 @@ int main(int argc, char** argv) {
       return print_and_exit(version_text);
     } else if (argument == "--no-color") {
       no_color = true;
+    } else if (argument == "--syntax" || argument.starts_with("--syntax=")) {
+      // The file name is the next argument, whatever it begins with, or follows "=".
+      const bool joined = argument != "--syntax";
+      if (!joined && i + 1 == argc) {
+        report("--syntax needs a file name; " + std::string(usage_line));
+        return EXIT_FATAL;
+      }
+      request.syntax_name = joined ? argument.substr(std::strlen("--syntax=")) : std::string(argv[++i]);
+      if (request.syntax_name.empty() || have_syntax) {
+        report(std::string(have_syntax ? "--syntax given twice" : "--syntax needs a file name") + "; " +
+               usage_line);
+        return EXIT_FATAL;
+      }
+      have_syntax = true;
     } else {
       report("unknown option " + argument + "; " + usage_line);
       return EXIT_FATAL;
@@ -133,5 +171,5 @@ int main(int argc, char** argv) {
   // A file too large for its limit is a write error to report, not a silent end.
   ::signal(SIGXFSZ, SIG_IGN);
   install_signal_cleanup();
-  return run_in_chosen_frontend(names, colours_wanted(no_color));
+  return run_in_chosen_frontend(request, colours_wanted(no_color));
 }

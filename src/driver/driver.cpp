@@ -7,6 +7,7 @@
 #include "document/variable_list.h"
 #include "driver/data_position.h"
 #include "driver/file_dialog.h"
+#include "driver/syntax_output.h"
 #include "output/census.h"
 #include "output/data_writer.h"
 #include "output/dictionary.h"
@@ -35,18 +36,22 @@ void complete_files(Session& session) {
   session.document.reset();
   session.ui.events.flush();  // a run that could not be shown is not completed
   if (session.output) session.output->close();
+  complete_syntax_file(session);
 }
 
 // Any other end: the output's temporary file goes, and its name keeps what it held.
 void discard_files(Session& session) {
   session.document.reset();
   session.output.reset();
+  session.syntax.reset();
 }
 
-void convert(Session& session, RunTables& tables) {
+// Returns the notes of the syntax file for standard error.
+std::vector<std::string> convert(Session& session, RunTables& tables) {
   set_video_mode(session.ui, TEXT_MODE);
   write_banner(session);
   select_files(session);
+  begin_syntax_file(session);
   init_graphics(session.ui);
   HeaderReading header(session.ui, *session.document);
   read_variable_list(header, tables);
@@ -60,12 +65,14 @@ void convert(Session& session, RunTables& tables) {
   rewind_and_skip(*session.document, tables);
   write_dictionary(passes, tables);
   write_data(passes, tables);
+  std::vector<std::string> syntax_notes = write_syntax_file(session, tables);
   // Everything is written out and in place before completion is claimed.
   complete_files(session);
   draw_message(session.ui, 100, 385, 13, " Processing is complete. Press enter to end.`");
   draw_message(session.ui, 100, 400, 13, " Screen will clear.`");
   wait_for_enter(session.ui);
   set_video_mode(session.ui, TEXT_MODE);
+  return syntax_notes;
 }
 
 }  // namespace
@@ -87,9 +94,10 @@ std::vector<std::string> uneven_case_notes(const RunTables& tables) {
 RunOutcome run_program(Session& session, RunTables& tables) {
   RunOutcome outcome;
   try {
-    convert(session, tables);
+    const std::vector<std::string> syntax_notes = convert(session, tables);
     outcome.exit_status = EXIT_COMPLETED;
     outcome.notes = uneven_case_notes(tables);
+    outcome.notes.insert(outcome.notes.end(), syntax_notes.begin(), syntax_notes.end());
   } catch (const RunStopped&) {
     discard_files(session);
     outcome.exit_status = EXIT_STOPPED;

@@ -17,6 +17,14 @@ std::string shown_name(std::string_view name) {
 }
 
 constexpr std::string_view refused_output = "  This is the input document; it cannot be the output file.";
+constexpr std::string_view refused_syntax = "  This is the syntax file; it cannot be the output file.";
+
+// The line that refuses name as the output, empty when it may be the output.
+std::string_view refusal(Session& session, const std::string& name) {
+  if (session.files.is_open_document(name)) return refused_output;
+  if (!session.syntax_name.empty() && name == session.syntax_name) return refused_syntax;
+  return {};
+}
 
 void write_cannot(Session& session, std::string_view what, std::string_view shown,
                   const std::string& reason) {
@@ -37,6 +45,7 @@ std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& na
   if (!opening.output) {
     write_cannot(session, "  Cannot create: ", shown, opening.reason);
   } else {
+    session.output_name = name;  // every output begun here becomes the output
     session.ui.events.output_named(name);
   }
   return std::move(opening.output);
@@ -45,8 +54,8 @@ std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& na
 // One fallback name: refused when it is the document or cannot be created, asked about
 // when it exists. Empty when the next name is to be tried.
 std::unique_ptr<OutputFile> try_fallback_name(Session& session, const std::string& name) {
-  if (session.files.is_open_document(name)) {
-    write_line(session.ui, refused_output);
+  if (const std::string_view refused = refusal(session, name); !refused.empty()) {
+    write_line(session.ui, refused);
     return nullptr;
   }
   const OutputPlace place = session.files.look_at_output(name);
@@ -98,6 +107,7 @@ void select_files(Session& session) {
     DocumentOpening opening = session.files.try_open_document(name);
     if (opening.document) {
       session.document = std::move(opening.document);
+      session.document_name = name;
       session.ui.events.document_opened(name);
       break;
     }
@@ -117,8 +127,8 @@ void select_files(Session& session) {
       session.output = fallback_output(session);
       return;
     }
-    if (session.files.is_open_document(name)) {
-      write_line(session.ui, refused_output);
+    if (const std::string_view refused = refusal(session, name); !refused.empty()) {
+      write_line(session.ui, refused);
       continue;
     }
     const OutputPlace place = session.files.look_at_output(name);

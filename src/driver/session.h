@@ -20,8 +20,17 @@ struct Session {
   // Command-line arguments not used yet as output names, in order.
   std::vector<std::string> spare_output_names;
 
+  // The syntax file that --syntax names (empty when none is asked for), and the run's
+  // date that it records.
+  std::string syntax_name;
+  std::string run_date;
+
   std::unique_ptr<DocumentFile> document;
   std::unique_ptr<OutputFile> output;
+  std::unique_ptr<OutputFile> syntax;
+  // The names the file dialog settled, as they were used to open the files.
+  std::string document_name;
+  std::string output_name;
   // The overwrite question was not answered yes (or the run has not got that far): the
   // output is opened when its first line is written.
   bool output_pending() const { return !output; }

@@ -33,4 +33,14 @@ void write_dictionary_section(DataPasses& passes, const RunTables& tables) {
   passes.output.write_line("begin data");
 }
 
+std::int64_t dictionary_line_count(const RunTables& tables) {
+  std::int64_t lines = 1;  // "begin data"
+  for (int i = 1; i <= tables.variable_count; ++i) {
+    if (tables.is_dropped[i]) continue;
+    ++lines;
+    if (tables.label_count[i] > 0) lines += tables.label_count[i] + 2;  // between two "/" lines
+  }
+  return lines;
+}
+
 }  // namespace kelvanto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/tables.h"
@@ -18,5 +19,9 @@ std::string label_line(int code, const LabelText& text);
 // Writes the dictionary at the top of the output: the layout line and label block of
 // every variable that is not dropped, then "begin data".
 void write_dictionary_section(DataPasses& passes, const RunTables& tables);
+
+// The number of lines write_dictionary_section writes, "begin data" included: the lines
+// a program that reads the output skips to reach the first data line.
+std::int64_t dictionary_line_count(const RunTables& tables);
 
 }  // namespace kelvanto

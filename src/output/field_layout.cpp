@@ -30,14 +30,13 @@ void settle_field_kinds(RunTables& tables) {
   bool any = false;
   for (int i = 1; i <= tables.variable_count; ++i) {
     if (tables.is_dropped[i]) continue;
-    const int width = std::max(tables.max_width[i], 1) + 1;
-    tables.field_width[i] = width;
-    if (tables.max_decimals[i] <= 0) {
-      tables.is_integer[i] = true;
-      text += "i" + std::to_string(width);
+    tables.field_width[i] = std::max(tables.max_width[i], 1) + 1;
+    tables.is_integer[i] = tables.max_decimals[i] <= 0;
+    const FieldFormat format = field_format(tables, i);
+    if (tables.is_integer[i]) {
+      text += "i" + std::to_string(format.width());
     } else {
-      tables.is_integer[i] = false;
-      text += "f" + std::to_string(width) + "." + std::to_string(tables.max_decimals[i]);
+      text += "f" + std::to_string(format.width()) + "." + std::to_string(format.decimals);
     }
     text += ",";
     any = true;
@@ -46,6 +45,11 @@ void settle_field_kinds(RunTables& tables) {
     text.back() = ')';
   else
     text += ')';
+}
+
+FieldFormat field_format(const RunTables& tables, int variable) {
+  return {tables.start_col[variable], tables.end_col[variable],
+          tables.is_integer[variable] ? 0 : tables.max_decimals[variable]};
 }
 
 }  // namespace kelvanto

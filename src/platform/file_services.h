@@ -89,6 +89,8 @@ struct FileServices {
   // True when the name denotes the document opened by try_open_document, however
   // spelled.
   virtual bool is_open_document(const std::string& name) = 0;
+  // The name as it is found from any folder; as it stands where there are no folders.
+  virtual std::string absolute_name(const std::string& name) { return name; }
 
   // The same for callers that have no dialog to ask again: a name that cannot be used
   // throws FatalError.

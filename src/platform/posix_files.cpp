@@ -339,4 +339,13 @@ bool PosixFiles::is_open_document(const std::string& name) {
   return info.st_dev == document_device_ && info.st_ino == document_inode_;
 }
 
+std::string PosixFiles::absolute_name(const std::string& name) {
+  if (name.starts_with('/')) return name;
+  std::string folder(PATH_MAX, '\0');
+  if (::getcwd(folder.data(), folder.size()) == nullptr)
+    throw FatalError(std::string("cannot find the current folder: ") + std::strerror(errno));
+  folder.resize(std::strlen(folder.c_str()));
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 }  // namespace kelvanto

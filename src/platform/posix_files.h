@@ -18,6 +18,9 @@ class PosixFiles final : public FileServices {
   OutputPlace look_at_output(const std::string& name) override;
   OutputOpening try_open_output(const std::string& name) override;
   bool is_open_document(const std::string& name) override;
+  // A relative name is put after the current folder; links are not resolved, so the
+  // name leads where it led.
+  std::string absolute_name(const std::string& name) override;
 
  private:
   bool have_document_ = false;

@@ -48,6 +48,11 @@ void TestPlatform::reset(std::vector<std::string> answers) {
   session.spare_output_names.clear();
   session.document.reset();
   session.output.reset();
+  session.syntax.reset();
+  session.syntax_name.clear();
+  session.run_date.clear();
+  session.document_name.clear();
+  session.output_name.clear();
   ui.glyph_table.fill(fallback_glyph());
   ui.spinner = SpinnerState{};
   header_.notice = LineNotice{};

@@ -94,7 +94,7 @@ for pass in 1 2; do
   cmp -s "$cases/example-survey/expected/survey.dat" "$try/survey.dat" ||
     fail "run $pass of the manual page's examples: survey.dat is not the expected file"
   left=$(cd "$try" && ls -A | tr '\n' ' ')
-  [ "$left" = "households.answers households.dat households.txt survey.dat survey.txt " ] ||
+  [ "$left" = "households.answers households.dat households.sps households.txt survey.dat survey.txt " ] ||
     fail "run $pass left in the folder: $left"
 done
 [ $failed = 0 ] && echo "the guide's example and ${#man_blocks[@]} examples of the manual page ran twice"

@@ -175,15 +175,16 @@ case $case_name in
     expect_left answers doc.txt "$name"
     ;;
   rel-signal-*)
-    # A signal during the data pass: the existing output keeps its bytes, no temporary
-    # file is left, and the program dies of the signal. The document is large enough
+    # A signal during the data pass: the existing output and syntax file keep their
+    # bytes, no temporary file is left, and the program dies of the signal. The document is large enough
     # for the data pass to last a good part of a second.
     signal=${case_name#rel-signal-}
     { printf 'variables\na\nbegin data\n'; yes 12345 | head -n 10000000; } > doc.txt
     write_old_output out.dat
-    printf 'doc.txt\nout.dat\ny\n' > answers
+    write_old_output out.sps
+    printf 'doc.txt\nout.dat\ny\ny\n' > answers
     set -m  # a background job of a script would ignore SIGINT otherwise
-    "$binary" < answers > .stdout 2> .stderr &
+    "$binary" --syntax out.sps < answers > .stdout 2> .stderr &
     pid=$!
     set +m
     # The data pass has begun once the temporary file holds more than the dictionary.
@@ -204,7 +205,8 @@ case $case_name in
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
     if grep -qF "Processing is complete" .stdout; then fail "completion claimed"; fi
     expect_old_output out.dat
-    expect_left answers doc.txt out.dat
+    expect_old_output out.sps
+    expect_left answers doc.txt out.dat out.sps
     ;;
   rel-transcript-full)
     # Standard output that cannot be written: the run ends at its first question with
