@@ -7,7 +7,8 @@ ifdef CI
 CMAKE_FLAGS += -DKELVANTO_WERROR=ON
 endif
 
-.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz package clean format-check
+.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz package clean format-check web
+WEB_BUILD ?= build-web
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 1800
 
@@ -32,8 +33,11 @@ run: build
 demo: build
 	cd examples && rm -f survey.dat && ../$(BUILD)/kelvanto < survey.answers && cat survey.dat
 
+# The web page's test (web.page) builds the page in $(WEB_BUILD) and drives it in
+# headless Chromium, so the test run installs what that needs too.
 unit-test: build
 	@bash scripts/install-deps.sh test
+	@bash scripts/install-deps.sh web || echo "The web page's test is skipped until its packages are installed."
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 sanitize-test: setup
@@ -69,8 +73,17 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error --display-info $(BUILD)/kelvanto_*.deb
 
+# The program as a web page: $(WEB_BUILD)/kelvanto.html (one file that works opened
+# from disk) and $(WEB_BUILD)/serve/ (the same as separate files, for a web server).
+# Its build folder is its own: the native build never needs emscripten.
+web:
+	@bash scripts/install-deps.sh build web
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANTO_TESTS=OFF -DKELVANTO_WINDOW=OFF > /dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "Open $(WEB_BUILD)/kelvanto.html in a browser."
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
 # The conversion benchmark against the floor and the peers (minutes; not part of test).
 .PHONY: bench
@@ -78,3 +91,9 @@ bench: build
 	@bash scripts/install-deps.sh bench
 	python3 bench/run_bench.py --build $(BUILD)
 	python3 bench/startup.py --build $(BUILD)
+
+# The 1,000,000-case document converted in the web page, beside the native run.
+.PHONY: web-bench
+web-bench: build web
+	@bash tests/web/install_client.sh . $(WEB_BUILD)
+	node bench/web_bench.js $(abspath $(WEB_BUILD)) $(abspath $(BUILD))/kelvanto $(abspath $(BUILD))/bench

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one part of the work needs, or says which are missing.
-#   install-deps.sh GROUP...   groups: build window test fuzz package all
+#   install-deps.sh GROUP...   groups: build window test fuzz package bench font web all
 # As root it installs what is missing with apt-get; otherwise it prints one line that
 # says what to install, and exits 1 when something is missing.
 set -eu
@@ -12,7 +12,14 @@ declare -A group_packages=(
   [package]="dpkg-dev file lintian"
   [bench]="libbenchmark-dev gawk mawk python3"
   [font]="console-setup-linux python3"
+  # The web page: the WebAssembly compiler, the converter of the guide the page links
+  # to, and the browser, Node.js and npm that test it (npm fetches the DevTools client
+  # pinned in tests/web/package-lock.json).
+  [web]="emscripten cmark-gfm chromium nodejs npm"
 )
+# Packages whose command may come from another package that provides it (a Node.js
+# package that brings its own npm): the command on the PATH is enough.
+declare -A provided_commands=([npm]=npm)
 groups=("$@")
 [ ${#groups[@]} -eq 0 ] && groups=(build)
 packages=()
@@ -26,6 +33,7 @@ for group in "${groups[@]}"; do
 done
 missing=()
 for package in $(printf '%s\n' "${packages[@]}" | sort -u); do
+  [ -n "${provided_commands[$package]+set}" ] && command -v "${provided_commands[$package]}" > /dev/null && continue
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

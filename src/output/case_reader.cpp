@@ -44,6 +44,7 @@ constexpr std::array<CharClass, 256> char_class = make_class_table();
 double token_value(const char* text, int length) {
   double value = 0;
   const bool has_digit = std::any_of(text, text + length, [](char ch) { return ch >= '0' && ch <= '9'; });
+#if defined(__cpp_lib_to_chars)
   if (has_digit) {
     const std::from_chars_result result =
         std::from_chars(text, text + length, value, std::chars_format::fixed);
@@ -52,6 +53,24 @@ double token_value(const char* text, int length) {
     if (result.ec == std::errc::result_out_of_range)
       value = std::strtod(std::string(text, length).c_str(), nullptr);
   }
+#else
+  // A standard library without from_chars for doubles (the web page's) reads the token
+  // with strtod, which gives what from_chars gives for these tokens, and the same as the
+  // branch above for one beyond a double's range.
+  if (has_digit) {
+    char short_token[64];
+    std::string long_token;
+    const char* terminated = short_token;
+    if (length < static_cast<int>(sizeof short_token)) {
+      std::memcpy(short_token, text, static_cast<std::size_t>(length));
+      short_token[length] = '\0';
+    } else {
+      long_token.assign(text, static_cast<std::size_t>(length));
+      terminated = long_token.c_str();
+    }
+    value = std::strtod(terminated, nullptr);
+  }
+#endif
   if (value == 0) value = 0;
   return value;
 }

@@ -22,58 +22,17 @@
 #include <vector>
 
 #include "base/run_errors.h"
+#include "frontend/window/window_test_support.h"
 
 namespace kelvanto {
 namespace {
 
+using window_testing::file_text;
+using window_testing::on_path;
+using window_testing::VirtualDisplay;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool on_path(const char* program) {
-  return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-// A virtual X server on a display number of its own choosing.
-struct VirtualDisplay {
-  pid_t pid = -1;
-  std::string name;
-
-  VirtualDisplay() {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(ready[0]);
-      const std::string fd = std::to_string(ready[1]);
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDOUT_FILENO);
-      dup2(quiet, STDERR_FILENO);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char ch;
-    while (read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(ready[0]);
-    if (!number.empty()) name = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 // How the program's standard input is connected.
 enum class Input { terminal, answers_file };
@@ -237,7 +196,7 @@ class WindowLoading : public testing::Test {
   }
 
   fs::path root;
-  VirtualDisplay display;
+  VirtualDisplay display{1024, 768};
 };
 
 TEST_F(WindowLoading, RunsWithoutAWindowLoadNeitherSdlNorTheDisplayLibraries) {
