@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/run_errors.h"
 
@@ -83,12 +84,13 @@ std::size_t BufferedDocument::read_lines(char* block, std::size_t capacity, bool
   if (size == 0) return 0;
   std::size_t taken = size;
   if (size == capacity) {
-    const void* last_feed = memrchr(block, '\n', size);
-    if (!last_feed) {
+    // Only the part of a line that did not fit is looked through.
+    const std::size_t last_feed = std::string_view(block, size).rfind('\n');
+    if (last_feed == std::string_view::npos) {
       too_long = true;
       return 0;
     }
-    taken = static_cast<std::size_t>(static_cast<const char*>(last_feed) - block) + 1;
+    taken = last_feed + 1;
   }
   position_ += taken;
   line_start_ = position_;
