@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   t->open_document("doc.txt", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   document_line line;
-  if (read_document_line(t->header(), line, tables.header_line_count)) return 0;
+  if (!read_document_line(t->header(), line, tables.header_line_count)) return 0;
   const std::size_t brace = line.text.find('{');
   if (brace == std::string::npos) return 0;
   LabelLine label_line{t->header(), tables, line};

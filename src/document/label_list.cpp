@@ -19,7 +19,7 @@ enum class ScanOf { code, text };
 // line does not go on, or when the line after it is the begin-data line.
 bool continue_on_next_line(LabelLine& label_line, ScanOf scan = ScanOf::code) {
   if (!label_line.line.ends_with_comma || label_line.begin_data_read) return false;
-  if (read_document_line(label_line.reading, label_line.line, label_line.tables.header_line_count)) {
+  if (!read_document_line(label_line.reading, label_line.line, label_line.tables.header_line_count)) {
     if (scan == ScanOf::text) {
       draw_message(label_line.reading.ui, 400, 100, 12, " Premature end of file; no data.`");
       pause_and_stop(label_line.reading.ui);

@@ -21,7 +21,7 @@ void find_last_non_blank(std::string_view text, int& end, bool& ends_with_comma)
 bool read_document_line(HeaderReading& reading, document_line& line, std::int64_t& line_counter) {
   std::string text;
   // Blanks after the last other character play no part in a header line.
-  if (!read_whole_line(reading.document, text, true)) return true;
+  if (!read_whole_line(reading.document, text, true)) return false;
   line.text = std::move(text);
   ++line_counter;
   find_last_non_blank(line.view(), line.end, line.ends_with_comma);
@@ -49,7 +49,7 @@ bool read_document_line(HeaderReading& reading, document_line& line, std::int64_
 
   reading.notice.first_notice = false;
   set_cursor(reading.ui, 5, 5);
-  return false;
+  return true;
 }
 
 }  // namespace kelvanto

@@ -22,8 +22,8 @@ struct document_line {
 
 // Reads the next header line, counts it and shows the line notice (press Enter, then
 // the line's number and its first 100 characters at the top of the screen). Returns
-// at_end: true when the document has no further line (then nothing is drawn, counted
-// or changed).
+// whether a line was read, as every reader of lines does: false when the document has
+// no further line (then nothing is drawn, counted or changed).
 bool read_document_line(HeaderReading& reading, document_line& line, std::int64_t& line_counter);
 
 // end: one past the last non-blank character of text (0 when all blank);

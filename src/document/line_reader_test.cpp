@@ -54,7 +54,7 @@ struct NoticeTest : ::testing::Test {
 TEST_F(NoticeTest, FirstNoticeDrawsWithoutErasingAndTheNextErasesIt) {
   open("abc\n  x,  \n");
   t.answer({"typed", ""});
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   const std::string prompt = " Press enter to continue . . . ";
   EXPECT_EQ(
       t.events.messages,
@@ -71,7 +71,7 @@ TEST_F(NoticeTest, FirstNoticeDrawsWithoutErasingAndTheNextErasesIt) {
   EXPECT_EQ(t.screen.cursor_row, 5);
 
   const std::size_t before = t.events.messages.size();
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(drawn_since(before), (std::vector<DrawnMessage>{{100, 440, 12, prompt},
                                                             {100, 440, 0, prompt},
                                                             {50, 75, 0, " Line #  1:"},
@@ -93,7 +93,7 @@ TEST_F(NoticeTest, FirstNoticeDrawsWithoutErasingAndTheNextErasesIt) {
 
 TEST_F(NoticeTest, BlankLineShowsItsNumberAndNoText) {
   open("\n");
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));  // the ended input counts as Enter
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));  // the ended input counts as Enter
   EXPECT_EQ(line.end, 0);
   EXPECT_FALSE(line.ends_with_comma);
   EXPECT_TRUE(t.drew(50, 75, 15, " Line #  1:"));
@@ -103,10 +103,10 @@ TEST_F(NoticeTest, BlankLineShowsItsNumberAndNoText) {
 
 TEST_F(NoticeTest, EndOfFileDrawsNothingAndKeepsLineAndCounter) {
   open("last\n");
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   const std::size_t before = t.events.messages.size();
   const int reads = t.input.reads;
-  EXPECT_TRUE(read_document_line(t.header(), line, counter));
+  EXPECT_FALSE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(t.events.messages.size(), before);
   EXPECT_EQ(t.input.reads, reads);  // no Enter asked for
   EXPECT_EQ(counter, 1);
@@ -122,7 +122,7 @@ TEST_F(NoticeTest, CounterIsRightJustifiedInThreeColumnsAndTakesMoreWhenItNeedsT
                              {999, " Line #1000:"},
                              {4294967296, " Line #4294967297:"}}) {
     counter = start;
-    ASSERT_FALSE(read_document_line(t.header(), line, counter));
+    ASSERT_TRUE(read_document_line(t.header(), line, counter));
     EXPECT_EQ(counter, start + 1);
     EXPECT_TRUE(t.drew(50, 75, 15, text)) << text;
   }
@@ -137,34 +137,34 @@ TEST_F(NoticeTest, LongLinesAreReadWholeAndShownCutAt100) {
   const std::string very_long = std::string(100000, 'd') + ",  ";  // many times the read buffer
   open(full + "\n" + blank_at_200 + "\n" + ninety_nine + "\n" + very_long + "\r\nnext\n");
 
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(line.view(), full);
   EXPECT_EQ(line.end, 251);
   EXPECT_TRUE(t.drew(50, 90, 14, full.substr(0, 100)));
 
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(line.end, 251);  // columns beyond 200 are read like the others
   EXPECT_EQ(line.view(), blank_at_200);
 
   // Last non-blank character in column 99: the field holds 100 characters, all drawn.
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(line.end, 100);
   EXPECT_TRUE(t.drew(50, 90, 14, ninety_nine + " "));
 
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(line.view(), very_long.substr(0, 100001));  // the blanks after the last character are not kept
   EXPECT_EQ(line.end, 100002);
   EXPECT_TRUE(line.ends_with_comma);
   EXPECT_TRUE(t.drew(50, 90, 14, very_long.substr(0, 100)));
 
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(line.view(), "next");
   EXPECT_EQ(counter, 5);
 }
 
 TEST_F(NoticeTest, TabIsContent) {
   open("a b\t\n");
-  ASSERT_FALSE(read_document_line(t.header(), line, counter));
+  ASSERT_TRUE(read_document_line(t.header(), line, counter));
   EXPECT_EQ(line.end, 5);
   EXPECT_FALSE(line.ends_with_comma);
 }

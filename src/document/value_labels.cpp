@@ -37,7 +37,7 @@ bool next_line_begins_data(HeaderReading& reading) {
 }
 
 void read_line_or_stop(HeaderReading& reading, RunTables& tables, document_line& line) {
-  if (read_document_line(reading, line, tables.header_line_count)) stop_at_premature_end(reading);
+  if (!read_document_line(reading, line, tables.header_line_count)) stop_at_premature_end(reading);
 }
 
 // The column of the first "{" from column start up to the last non-blank one; 0 when

@@ -88,7 +88,7 @@ void read_variable_list(HeaderReading& reading, RunTables& tables) {
   draw_message(reading.ui, 50, 60, 15, " Processing list of variable names.`");
   // A name line that ends with a comma continues the list on the next line.
   for (;;) {
-    if (!line_in_hand && read_document_line(reading, line, tables.header_line_count)) break;
+    if (!line_in_hand && !read_document_line(reading, line, tables.header_line_count)) break;
     line_in_hand = false;
     store_names_of_line(reading, tables, line);
     if (!line.ends_with_comma) break;
