@@ -107,7 +107,7 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Expected
   PerVariable max_width, max_decimals, max_int_part;
   fuzzing::ExpectedMaxima maxima(variable_count);
   for (const fuzzing::ExpectedCase& expected : cases) {
-    if (read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
+    if (!read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
       fail("the case reader ended before the document");
     maxima.measure(expected);
     if (record.values_found != expected.values_found) fail("another count of values found");
@@ -124,7 +124,7 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Expected
       if (read != wanted || std::signbit(read) != std::signbit(wanted)) fail("another value");
     }
   }
-  if (!read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
+  if (read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
     fail("a case after the document's last line");
   if (cases.empty()) return;
   for (int i = 1; i <= variable_count; ++i) {

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CaseRecord record;
     record.keep_values = false;
     std::int64_t cases = 0;
-    while (!read_case(document, variables, record, widths, places, int_parts)) ++cases;
+    while (read_case(document, variables, record, widths, places, int_parts)) ++cases;
     if (cases != single.census.case_count) fail("the census counted another number of cases");
     widths.grow_to(variables, 0);
     places.grow_to(variables, 0);

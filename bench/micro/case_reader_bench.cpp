@@ -34,7 +34,7 @@ void read_cases(benchmark::State& state, const char* text, int variables, bool k
   record.keep_values = keep_values;
   PerVariable max_width, max_decimals, max_int_part;  // sized by the first case
   for (auto _ : state) {
-    if (read_case(*document, variables, record, max_width, max_decimals, max_int_part)) {
+    if (!read_case(*document, variables, record, max_width, max_decimals, max_int_part)) {
       document->rewind();
       read_case(*document, variables, record, max_width, max_decimals, max_int_part);
     }

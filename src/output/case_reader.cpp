@@ -373,7 +373,7 @@ ScannedValue scan_value(std::string_view line, int start, int& reached) {
 bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
                PerVariable& max_decimals, PerVariable& max_int_part) {
   LinePiece piece;
-  if (!document.start_line(piece)) return true;
+  if (!document.start_line(piece)) return false;
   size_record(record, variable_count);
   max_width.grow_to(variable_count, 0);
   max_decimals.grow_to(variable_count, 0);
@@ -381,7 +381,7 @@ bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, P
   record.has_extra_value = false;
   if (piece.last) {
     read_whole_case(piece.text, variable_count, record, max_width, max_decimals, max_int_part);
-    return false;
+    return true;
   }
   PieceScanner scanner(variable_count, record, max_width, max_decimals, max_int_part);
   for (;;) {
@@ -391,7 +391,7 @@ bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, P
   }
   skip_rest_of_line(document, piece);
   scanner.finish();
-  return false;
+  return true;
 }
 
 }  // namespace kelvanto

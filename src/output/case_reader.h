@@ -71,8 +71,9 @@ struct CaseRecord {
 // Reads the next data line into record, one value per variable 1 to variable_count,
 // and raises the three running maxima. A line of any length is read without being
 // held: the values of a long line are scanned piece by piece. Variables the line does
-// not reach are missing. Returns at_end: true when the document has no further line;
-// the record and the maxima are then left as they were.
+// not reach are missing. Returns whether a line was read, as every reader of lines
+// does: false when the document has no further line, and the record and the maxima are
+// then left as they were.
 bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
                PerVariable& max_decimals, PerVariable& max_int_part);
 

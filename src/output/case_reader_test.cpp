@@ -22,7 +22,7 @@ struct Reader {
     t.open_document("data.txt", contents);
   }
   bool next() {
-    return read_case(*t.session.document, variable_count, record, max_width, max_decimals, max_int_part);
+    return !read_case(*t.session.document, variable_count, record, max_width, max_decimals, max_int_part);
   }
   // The case as text: each value, or "^" for a missing one.
   std::vector<std::string> values() const {
@@ -238,7 +238,7 @@ TEST(ReadCase, LinesInPiecesReadAsWholeLines) {
     std::vector<std::string> cases;
     CaseRecord record;
     PerVariable width, decimals, int_part;
-    while (!read_case(document, variables, record, width, decimals, int_part)) {
+    while (read_case(document, variables, record, width, decimals, int_part)) {
       std::string text = std::to_string(record.values_found) + (record.has_extra_value ? "+" : "") + ":";
       for (int i = 1; i <= variables; ++i) {
         text += record.case_missing[i]

@@ -431,8 +431,8 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   record.keep_values = false;
   record.keep_tokens = false;
   const auto long_line = [&] {
-    if (read_case(document, variable_count, record, figures.max_width, figures.max_decimals,
-                  figures.max_int_part))
+    if (!read_case(document, variable_count, record, figures.max_width, figures.max_decimals,
+                   figures.max_int_part))
       return true;
     ++figures.case_count;
     if (record.values_found < variable_count)
@@ -505,7 +505,7 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     widths = tables.max_width;
     places = tables.max_decimals;
     int_parts.assign(tables.variable_count, 0);
-    if (read_case(document, tables.variable_count, record, widths, places, int_parts))
+    if (!read_case(document, tables.variable_count, record, widths, places, int_parts))
       throw FatalError(DOCUMENT_CHANGED);
     for (int i = 1; i <= tables.variable_count; ++i)
       if (widths[i] != tables.max_width[i] || places[i] != tables.max_decimals[i])

@@ -53,7 +53,7 @@ Reference reference_passes(const std::string& text, RunTables& tables) {
   c.max_int_part.assign(count, 0);
   auto document = open(text, 64);
   CaseRecord record;
-  while (!read_case(*document, count, record, c.max_width, c.max_decimals, c.max_int_part)) {
+  while (read_case(*document, count, record, c.max_width, c.max_decimals, c.max_int_part)) {
     ++c.case_count;
     if (record.values_found < count) {
       if (c.short_case_count++ == 0) c.first_short_case = c.case_count;
