@@ -31,7 +31,9 @@ struct ScannedValue {
 
 // Scans line from column start for the next value; reached is set to the column at
 // which the scan stopped, the start of the next scan (one past the line's end when the
-// scan reached it). A start beyond the line's end finds the value absent.
+// scan reached it). A start beyond the line's end finds the value absent. The passes do
+// not call it: it is the one-value-at-a-time reading by the same rules, kept for the
+// tests, fuzzers and benchmarks that check the passes' scans against it.
 ScannedValue scan_value(std::string_view line, int start, int& reached);
 
 // Where a value's token stands among the case's characters.
@@ -51,7 +53,8 @@ struct CaseRecord {
   // The line holds a value or a caret after the last variable's.
   bool has_extra_value = false;
   // False for a pass that uses only the tokens and the maxima: the values are then not
-  // converted and case_values stay 0, which saves most of the time of a case.
+  // converted and case_values stay 0, which saves most of the time of a case. Both
+  // passes read so; the converted values serve the tests as a reference.
   bool keep_values = true;
   // False for a pass that uses only the maxima: a line that comes in pieces then keeps
   // no token text.
