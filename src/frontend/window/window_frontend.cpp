@@ -28,7 +28,9 @@ constexpr auto blink_half_period = std::chrono::milliseconds(250);
 // During long passes the window gets at most this share of the time: a present that
 // takes long (a software renderer, a remote display) spaces the next one out.
 constexpr int service_spacing = 40;
-constexpr int steps_per_clock_check = 16;
+// Not a multiple of 4: the spinner turns every fourth step through four shapes, so a
+// window served every 16th step would show the same shape each time.
+constexpr int steps_per_clock_check = 15;
 
 // Drivers that show a window to a person; the others draw nowhere visible.
 bool is_display_driver(const char* name) {
