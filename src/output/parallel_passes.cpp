@@ -25,9 +25,13 @@ namespace {
 constexpr std::size_t BLOCK_SLACK = 64;
 
 // The memory all blocks together may take, whatever the number of threads, so that the
-// run stays small: a block costs its text, its masks (two thirds of its text) and its
-// output (about twice its text).
+// run stays small: a block costs its text, its masks (two thirds of its text) and, in
+// the data pass, its output (about twice its text). The passes' blocks are not held at
+// the same time, so the census's blocks, which have no output, may be larger: fewer
+// blocks are handed out for the same text.
 constexpr std::size_t BLOCK_BUDGET = std::size_t{4} << 20;
+constexpr std::size_t CENSUS_BLOCK_COST = 2;  // bytes of the budget per byte of text
+constexpr std::size_t DATA_BLOCK_COST = 4;
 
 // One block of whole lines and what a pass found in it. Every buffer is made by the
 // calling thread before the threads start, so that they allocate nothing.
@@ -52,9 +56,9 @@ struct Block {
   bool changed = false;
 };
 
-std::size_t block_capacity(const PassSettings& settings, std::size_t blocks) {
+std::size_t block_capacity(const PassSettings& settings, std::size_t blocks, std::size_t cost) {
   if (settings.block_size > 0) return std::max<std::size_t>(settings.block_size, 16);
-  const std::size_t share = BLOCK_BUDGET / (4 * blocks) / 4096 * 4096;
+  const std::size_t share = BLOCK_BUDGET / (cost * blocks) / 4096 * 4096;
   return std::clamp<std::size_t>(share, std::size_t{16} << 10, std::size_t{256} << 10);
 }
 
@@ -233,7 +237,7 @@ void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t 
 // One block more than threads, so that a thread finds a block read while the calling
 // thread writes out another; no more than the memory for blocks holds at their least
 // size, so that a large --jobs does not make the run large.
-constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (4 * (std::size_t{16} << 10)));
+constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (DATA_BLOCK_COST * (std::size_t{16} << 10)));
 
 int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCKS); }
 
@@ -395,7 +399,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   figures.max_int_part.assign(variable_count, 0);
   const int jobs = std::max(settings.jobs, 1);
   const std::size_t count = static_cast<std::size_t>(block_count(jobs));
-  const std::size_t capacity = block_capacity(settings, count);
+  const std::size_t capacity = block_capacity(settings, count, CENSUS_BLOCK_COST);
   std::vector<Block> blocks = make_blocks(count, capacity, variable_count);
   for (Block& block : blocks) {
     block.widths.resize(static_cast<std::size_t>(variable_count) + 1);
@@ -462,13 +466,13 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   const std::size_t line_size = shape.line_length + 2;
   int jobs = std::max(settings.jobs, 1);
   std::size_t count = static_cast<std::size_t>(block_count(jobs));
-  std::size_t capacity = block_capacity(settings, count);
+  std::size_t capacity = block_capacity(settings, count, DATA_BLOCK_COST);
   // Output lines much longer than a block are written one block at a time by one thread:
   // their memory is that of a few lines, not of a few lines per thread.
   if (line_size > capacity) {
     jobs = 1;
     count = 1;
-    capacity = block_capacity(settings, 1);
+    capacity = block_capacity(settings, 1, DATA_BLOCK_COST);
   }
   std::vector<Block> blocks = make_blocks(count, capacity, tables.variable_count);
   for (Block& block : blocks) block.out.resize(std::max(2 * capacity, line_size) / line_size * line_size);
