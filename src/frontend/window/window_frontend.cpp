@@ -402,9 +402,15 @@ void WindowFrontend::console_line_read(std::string_view line) {
   if (mirroring()) mirror_.console_line_read(line);
 }
 
-void WindowFrontend::progress_step() {
-  if (++steps_since_check_ < steps_per_clock_check) return;
-  steps_since_check_ = 0;
+void WindowFrontend::progress_step() { progress_steps(1); }
+
+void WindowFrontend::progress_steps(std::int64_t count) {
+  // The steps of a block of lines come at one moment: the clock is looked at once, for
+  // the first check among them; the later ones would find the window just served.
+  if (count <= 0) return;
+  const std::int64_t reached = steps_since_check_ + count;
+  steps_since_check_ = static_cast<int>(reached % steps_per_clock_check);
+  if (reached < steps_per_clock_check) return;
   const auto now = Clock::now();
   if (now < next_service_ || !window_) return;
   pump_events();

@@ -44,6 +44,7 @@ class WindowFrontend final : public OpenedWindow {
   void console_line_break() override;
   void console_line_read(std::string_view line) override;
   void progress_step() override;
+  void progress_steps(std::int64_t count) override;
   void document_opened(std::string_view name) override;
   void output_named(std::string_view name) override;
   void census_shown(std::string_view text) override;
