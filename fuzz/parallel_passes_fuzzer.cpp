@@ -20,20 +20,6 @@ using kelvanto::fuzzing::fail;
 
 namespace {
 
-class StringBytes final : public ByteSource {
- public:
-  explicit StringBytes(const std::string& text) : text_(text) {}
-  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= text_.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(size, text_.size() - offset);
-    text_.copy(buffer, count, static_cast<std::size_t>(offset));
-    return count;
-  }
-
- private:
-  const std::string& text_;
-};
-
 struct PassResult {
   CensusFigures census;
   std::string lines;
@@ -41,7 +27,8 @@ struct PassResult {
 
 PassResult run_passes(const std::string& text, RunTables& tables, const PassSettings& settings,
                       bool lay_out) {
-  BufferedDocument document(std::make_unique<StringBytes>(text), 64);
+  const std::unique_ptr<BufferedDocument> opened = document_over(text, 64);
+  BufferedDocument& document = *opened;
   PassResult result;
   std::int64_t told = 0;
   result.census =
@@ -86,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // One line at a time, as the passes read before they read blocks.
   {
-    BufferedDocument document(std::make_unique<StringBytes>(text), 64);
+    const std::unique_ptr<BufferedDocument> opened = document_over(text, 64);
+    BufferedDocument& document = *opened;
     PerVariable widths, places, int_parts;
     CaseRecord record;
     record.keep_values = false;

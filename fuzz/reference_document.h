@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/buffered_files.h"
+#include "testing/memory_files.h"
 
 namespace kelvanto::fuzzing {
 
@@ -56,24 +56,9 @@ inline std::string trailing_blanks_dropped(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-// Bytes held in memory, read at any offset.
-class StringBytes final : public ByteSource {
- public:
-  explicit StringBytes(const std::string& data) : data_(data) {}
-  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= data_.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(size, data_.size() - static_cast<std::size_t>(offset));
-    std::memcpy(buffer, data_.data() + offset, count);
-    return count;
-  }
-
- private:
-  const std::string& data_;
-};
-
-// The document over bytes (which must outlive it), read through a buffer of buffer_size.
+// The document over bytes, read through a buffer of buffer_size.
 inline std::unique_ptr<DocumentFile> open_with_buffer(const std::string& bytes, std::size_t buffer_size) {
-  return std::make_unique<BufferedDocument>(std::make_unique<StringBytes>(bytes), buffer_size);
+  return document_over(bytes, buffer_size);
 }
 
 // A small buffer chosen by one input byte: 16 to 79 bytes, so that lines of a few

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/buffered_files.h"
+#include "testing/memory_files.h"
 
 namespace kelvanto::micro {
 
@@ -21,25 +22,11 @@ inline std::string repeated_lines(const char* line, int count, const char* line_
   return text;
 }
 
-class StringBytes final : public ByteSource {
- public:
-  explicit StringBytes(const std::string& data) : data_(data) {}
-  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= data_.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(size, data_.size() - static_cast<std::size_t>(offset));
-    std::memcpy(buffer, data_.data() + offset, count);
-    return count;
-  }
-
- private:
-  const std::string& data_;
-};
-
 // A document over text held in memory, with the file layer's own buffer size unless
 // another is given.
 inline std::unique_ptr<BufferedDocument> memory_document(const std::string& text,
                                                          std::size_t buffer_size = 1 << 16) {
-  return std::make_unique<BufferedDocument>(std::make_unique<StringBytes>(text), buffer_size);
+  return document_over(text, buffer_size);
 }
 
 }  // namespace kelvanto::micro

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/buffered_files.h"
+#include "testing/memory_files.h"
 #include "testing/test_platform.h"
 
 namespace kelvanto {
@@ -224,17 +225,8 @@ TEST(ReadCase, LinesInPiecesReadAsWholeLines) {
   }
   const int variables = 40;
   const auto read_all = [&](std::size_t buffer_size) {
-    struct Source final : ByteSource {
-      const std::string& data;
-      explicit Source(const std::string& d) : data(d) {}
-      std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count) override {
-        if (offset >= data.size()) return 0;
-        const std::size_t n = std::min<std::size_t>(count, data.size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, data.data() + offset, n);
-        return n;
-      }
-    };
-    BufferedDocument document(std::make_unique<Source>(contents), buffer_size);
+    const std::unique_ptr<BufferedDocument> opened = document_over(contents, buffer_size);
+    BufferedDocument& document = *opened;
     std::vector<std::string> cases;
     CaseRecord record;
     PerVariable width, decimals, int_part;

@@ -12,29 +12,16 @@
 #include "output/field_layout.h"
 #include "output/field_text.h"
 #include "platform/buffered_files.h"
+#include "testing/memory_files.h"
 #include "testing/test_platform.h"
 
 namespace kelvanto {
 namespace {
 
-class StringBytes final : public ByteSource {
- public:
-  explicit StringBytes(const std::string& text) : text_(text) {}
-  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= text_.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(size, text_.size() - offset);
-    std::memcpy(buffer, text_.data() + offset, count);
-    return count;
-  }
-
- private:
-  const std::string& text_;
-};
-
 // A document read through a buffer of buffer_size bytes: lines longer than that come
 // in pieces, and to the passes as lines too long for a block when the block is small.
 std::unique_ptr<DocumentFile> open(const std::string& text, std::size_t buffer_size) {
-  return std::make_unique<BufferedDocument>(std::make_unique<StringBytes>(text), buffer_size);
+  return document_over(text, buffer_size);
 }
 
 // The census and the data lines as the passes made them before they read blocks: one

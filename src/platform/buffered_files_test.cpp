@@ -14,18 +14,7 @@ std::string read(DocumentFile& document) { return next_document_line(document); 
 
 // A document read through a buffer of the given size.
 std::unique_ptr<DocumentFile> open_with_buffer(const std::string& contents, std::size_t size) {
-  struct Source final : ByteSource {
-    std::string data;
-    std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t count) override {
-      if (offset >= data.size()) return 0;
-      const std::size_t n = std::min<std::size_t>(count, data.size() - static_cast<std::size_t>(offset));
-      std::memcpy(buffer, data.data() + offset, n);
-      return n;
-    }
-  };
-  auto source = std::make_unique<Source>();
-  source->data = contents;
-  return std::make_unique<BufferedDocument>(std::move(source), size);
+  return document_over(contents, size);
 }
 
 TEST(BufferedDocument, LineEnds) {

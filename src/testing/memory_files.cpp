@@ -30,6 +30,21 @@ class StringSource final : public ByteSource {
   const std::function<bool(const std::string&, std::uint64_t)>& fails_;
 };
 
+// Bytes of its own, read at any offset.
+class OwnedBytes final : public ByteSource {
+ public:
+  explicit OwnedBytes(std::string data) : data_(std::move(data)) {}
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= data_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(size, data_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(buffer, data_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  std::string data_;
+};
+
 // The temporary entry of an output: renamed to the output's name when complete,
 // erased otherwise.
 class TemporaryEntrySink final : public TemporarySink {
@@ -107,6 +122,10 @@ OutputOpening MemoryFiles::try_open_output(const std::string& name) {
 
 bool MemoryFiles::is_open_document(const std::string& name) {
   return !document_name_.empty() && name == document_name_;
+}
+
+std::unique_ptr<BufferedDocument> document_over(std::string text, std::size_t buffer_size) {
+  return std::make_unique<BufferedDocument>(std::make_unique<OwnedBytes>(std::move(text)), buffer_size);
 }
 
 }  // namespace kelvanto

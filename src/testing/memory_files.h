@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "platform/buffered_files.h"
 #include "platform/file_services.h"
 
 namespace kelvanto {
@@ -38,5 +40,9 @@ class MemoryFiles final : public FileServices {
   std::string document_name_;
   int temporaries_made_ = 0;
 };
+
+// A document over its own copy of text, read through a buffer of buffer_size, so that
+// lines longer than the buffer come in pieces.
+std::unique_ptr<BufferedDocument> document_over(std::string text, std::size_t buffer_size = 1 << 16);
 
 }  // namespace kelvanto
