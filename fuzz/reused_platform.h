@@ -37,4 +37,19 @@ class ReusedPlatform {
   TestPlatform& platform_;
 };
 
+// A whole-run input: before its first NUL byte the document (doc.txt), after it the
+// console answers, one per line.
+inline void take_document_and_answers(TestPlatform& t, const std::string& input) {
+  const std::size_t split = input.find('\0');
+  t.files.files["doc.txt"] = input.substr(0, split);
+  if (split == std::string::npos) return;
+  const std::string answers = input.substr(split + 1);
+  for (std::size_t start = 0; start <= answers.size();) {
+    std::size_t end = answers.find('\n', start);
+    if (end == std::string::npos) end = answers.size();
+    t.input.lines.push_back(answers.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 }  // namespace kelvanto::fuzzing

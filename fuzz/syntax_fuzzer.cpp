@@ -253,21 +253,11 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::size_t split = input.find('\0');
   fuzzing::ReusedPlatform lease({"doc.txt", "out.dat"});
   TestPlatform& t = *lease;
   t.session.syntax_name = "out.sps";
   t.session.run_date = "2026-12-22";
-  t.files.files["doc.txt"] = input.substr(0, split);
-  if (split != std::string::npos) {
-    const std::string answers = input.substr(split + 1);
-    for (std::size_t start = 0; start <= answers.size();) {
-      std::size_t end = answers.find('\n', start);
-      if (end == std::string::npos) end = answers.size();
-      t.input.lines.push_back(answers.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  fuzzing::take_document_and_answers(t, input);
   const RunOutcome outcome = t.run();
   const bool written = t.files.files.count("out.sps") > 0;
   if (written != (outcome.exit_status == 0)) fail("a syntax file from a run that did not complete, or none");

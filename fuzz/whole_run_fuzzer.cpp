@@ -66,20 +66,9 @@ void check_notes(const RunOutcome& outcome, const RunTables& tables,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::size_t split = input.find('\0');
   fuzzing::ReusedPlatform lease({"doc.txt", "out.dat"});
   TestPlatform& t = *lease;
-  t.files.files["doc.txt"] = input.substr(0, split);
-  if (split != std::string::npos) {
-    std::string answers = input.substr(split + 1);
-    std::size_t start = 0;
-    while (start <= answers.size()) {
-      std::size_t end = answers.find('\n', start);
-      if (end == std::string::npos) end = answers.size();
-      t.input.lines.push_back(answers.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+  fuzzing::take_document_and_answers(t, input);
   const RunOutcome outcome = t.run();
   if (outcome.exit_status < 0 || outcome.exit_status > 2) fail("unknown exit status");
   if ((outcome.exit_status == 2) == outcome.error.empty()) fail("a fatal end needs its message and only it");

@@ -32,13 +32,7 @@ void RecordingEvents::flush() {
 TestPlatform::TestPlatform(std::vector<std::string> answers) { answer(std::move(answers)); }
 
 void TestPlatform::reset(std::vector<std::string> answers) {
-  screen.mode = TEXT_MODE;
-  if (screen.pixels_kept) screen.pixels.fill(0);
-  screen.cells.fill(TextCell{});
-  screen.cursor_column = 0;
-  screen.cursor_row = 0;
-  screen.console_line_open = false;
-  screen.console_break_pending = false;
+  video.set_video_mode(TEXT_MODE);  // a cleared text screen, as a new platform has
   screen.generation = 0;
   events = RecordingEvents{};
   input.lines.clear();
