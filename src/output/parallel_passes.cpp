@@ -38,6 +38,8 @@ constexpr std::size_t DATA_BLOCK_COST = 4;
 struct Block {
   std::vector<char> text;  // capacity + BLOCK_SLACK
   std::size_t size = 0;
+  // Where the block stands in the document, when its thread is to read it.
+  DocumentFile::LinesExtent extent;
   std::vector<ClassMasks> masks;
   std::vector<FoundValue> values;
   std::int64_t lines = 0;  // lines dealt with
@@ -204,15 +206,26 @@ void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t 
       if (take(block)) return;
     }
   }
+  // Each thread reads its own block: the calling thread only finds where the blocks
+  // stand, so that the reading is shared out too.
   const int threads = std::min(jobs, static_cast<int>(blocks.size()) - 1);
-  Workers workers(threads, blocks.size(), [&](std::size_t slot) { scan(blocks[slot]); });
+  Workers workers(threads, blocks.size(), [&](std::size_t slot) {
+    Block& block = blocks[slot];
+    if (!block.extent.read) block.size = document.read_extent(block.extent, block.text.data());
+    scan(block);
+  });
+  const auto plan = [&](Block& block, bool& too_long) {
+    block.extent = document.plan_lines(block.text.data(), capacity, too_long);
+    block.size = block.extent.size;
+    return block.size > 0;
+  };
   std::size_t issued = 0, taken = 0;
   bool reading = true, long_line_next = false;
   for (;;) {
     while (reading && issued - taken < blocks.size()) {
       const std::size_t slot = issued % blocks.size();
       bool too_long = false;
-      if (!read(blocks[slot], too_long)) {
+      if (!plan(blocks[slot], too_long)) {
         reading = false;
         long_line_next = too_long;
         break;

@@ -97,6 +97,31 @@ std::size_t BufferedDocument::read_lines(char* block, std::size_t capacity, bool
   return taken;
 }
 
+DocumentFile::LinesExtent BufferedDocument::plan_lines(char* block, std::size_t capacity, bool& too_long) {
+  // Only the end of the block is read, to find its last line feed; a block that holds
+  // the document's end, or ends in a long line, is read whole as read_lines reads it.
+  const std::size_t tail = std::min<std::size_t>(4096, capacity / 2);
+  if (tail > 0 && source_->reads_from_any_thread()) {
+    char* const tail_text = block + (capacity - tail);
+    const std::size_t got = source_->read_at(position_ + (capacity - tail), tail_text, tail);
+    const std::size_t last_feed =
+        got == tail ? std::string_view(tail_text, tail).rfind('\n') : std::string_view::npos;
+    if (last_feed != std::string_view::npos) {
+      too_long = false;
+      const std::size_t taken = capacity - tail + last_feed + 1;
+      const LinesExtent extent{position_, taken, false};
+      position_ += taken;
+      line_start_ = position_;
+      return extent;
+    }
+  }
+  return LinesExtent{position_, read_lines(block, capacity, too_long), true};
+}
+
+std::size_t BufferedDocument::read_extent(const LinesExtent& extent, char* block) {
+  return source_->read_at(extent.offset, block, extent.size);
+}
+
 BufferedOutput::BufferedOutput(std::unique_ptr<ByteSink> sink, std::size_t buffer_size)
     : sink_(std::move(sink)), buffer_(buffer_size) {}
 

@@ -15,6 +15,8 @@ namespace kelvanto {
 struct ByteSource {
   virtual ~ByteSource() = default;
   virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+  // Whether read_at may be called from several threads at once.
+  virtual bool reads_from_any_thread() const { return false; }
 };
 
 // Where an output file's bytes go.
@@ -38,6 +40,8 @@ class BufferedDocument final : public DocumentFile {
   void step_back() override;
   void rewind() override;
   std::size_t read_lines(char* block, std::size_t capacity, bool& too_long) override;
+  LinesExtent plan_lines(char* block, std::size_t capacity, bool& too_long) override;
+  std::size_t read_extent(const LinesExtent& extent, char* block) override;
 
  private:
   // Makes the buffer hold position_, reading from there when it does not; false at the

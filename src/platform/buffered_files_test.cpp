@@ -68,6 +68,48 @@ TEST(BufferedDocument, LinesOfAnyLengthAcrossBufferSizes) {
   }
 }
 
+// The blocks of whole lines that a pass reads: planned by one thread and read by
+// another, they are the blocks read_lines gives, a line too long for a block included,
+// and the line after every block is the one a reader starts next.
+TEST(BufferedDocument, PlannedBlocksAreTheBlocksReadLinesGives) {
+  std::string contents = "header\r\n";
+  for (int i = 0; i < 400; ++i)
+    contents += std::string(static_cast<std::size_t>((i * 53) % 90 + (i % 97 == 5 ? 5000 : 0)), 'x') +
+                std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+  contents += "last line without line feed";
+  for (std::size_t capacity : {std::size_t{16}, std::size_t{200}, std::size_t{1000}, std::size_t{9000}}) {
+    auto by_reading = open_with_buffer(contents, 512);
+    auto by_planning = open_with_buffer(contents, 512);
+    EXPECT_EQ(read(*by_reading), "header");
+    EXPECT_EQ(read(*by_planning), "header");
+    std::vector<char> read_block(capacity + PIECE_SLACK), planned_block(capacity + PIECE_SLACK);
+    int planned_unread = 0;
+    for (;;) {
+      bool long_by_reading = false, long_by_planning = false;
+      const std::size_t size = by_reading->read_lines(read_block.data(), capacity, long_by_reading);
+      const DocumentFile::LinesExtent extent =
+          by_planning->plan_lines(planned_block.data(), capacity, long_by_planning);
+      ASSERT_EQ(extent.size, size) << "capacity " << capacity;
+      ASSERT_EQ(long_by_planning, long_by_reading);
+      if (!extent.read) {
+        ++planned_unread;
+        std::fill(planned_block.begin(), planned_block.end(), '?');
+        ASSERT_EQ(by_planning->read_extent(extent, planned_block.data()), size);
+      }
+      ASSERT_EQ(std::string(planned_block.data(), size), std::string(read_block.data(), size));
+      if (size == 0) {
+        // The end, or a line that no block holds: it is read line by line.
+        const std::string next = read(*by_reading);
+        ASSERT_EQ(read(*by_planning), next);
+        if (next == "<end>") break;
+      }
+    }
+    if (capacity >= 200) {
+      EXPECT_GT(planned_unread, 0) << "capacity " << capacity;
+    }
+  }
+}
+
 TEST(BufferedDocument, LineStartTakesOnlyWhatIsAskedFor) {
   auto document = open_with_buffer(std::string(100, 'x') + "\nbegin data and more\nab\n", 16);
   std::string start;

@@ -23,6 +23,15 @@ std::size_t DocumentFile::read_lines(char* block, std::size_t capacity, bool& to
   }
 }
 
+DocumentFile::LinesExtent DocumentFile::plan_lines(char* block, std::size_t capacity, bool& too_long) {
+  return LinesExtent{0, read_lines(block, capacity, too_long), true};
+}
+
+std::size_t DocumentFile::read_extent(const LinesExtent&, char*) {
+  // This plan_lines reads every block itself.
+  throw FatalError("a block of lines was planned that cannot be read");
+}
+
 void OutputFile::write_lines(std::string_view lines) {
   while (!lines.empty()) {
     const std::size_t end = lines.find("\r\n");

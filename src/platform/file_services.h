@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,21 @@ struct DocumentFile {
   // next to be started). Bytes a line ends with that are not part of it (a CR before
   // the LF) may be given too.
   virtual std::size_t read_lines(char* block, std::size_t capacity, bool& too_long);
+
+  // The same blocks for a pass whose threads read their blocks themselves: plan_lines
+  // finds where the next block of whole lines stands and moves past it, reading as
+  // little of it as it can; its bytes are then read by read_extent, which may be called
+  // from several threads at once. Where that cannot be done, plan_lines reads the block
+  // into block as read_lines does, and says so.
+  struct LinesExtent {
+    std::uint64_t offset = 0;
+    std::size_t size = 0;  // 0: as read_lines's 0
+    bool read = true;      // the bytes are in block already
+  };
+  virtual LinesExtent plan_lines(char* block, std::size_t capacity, bool& too_long);
+  // The bytes of an extent that plan_lines did not read. Returns the count read: fewer
+  // than the extent's size only where the document became shorter since.
+  virtual std::size_t read_extent(const LinesExtent& extent, char* block);
 };
 
 // The whole next line, for the header part, whose lines are held. False at the end of

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "base/run_errors.h"
+#include "platform/background_sync.h"
 #include "platform/buffered_files.h"
 #include "platform/replacing_output.h"
 #include "platform/signal_cleanup.h"
@@ -54,6 +55,7 @@ class DescriptorSource final : public ByteSource {
       if (errno != EINTR) throw FatalError(failure("cannot read", name_, errno));
     }
   }
+  bool reads_from_any_thread() const override { return true; }
 
  private:
   int fd_;
@@ -93,9 +95,11 @@ class TemporaryFileSink final : public TemporarySink {
         target_(std::move(target)),
         name_(std::move(name)),
         cleanup_entry_(cleanup_entry),
-        found_(identity_of(target_)) {}
+        found_(identity_of(target_)),
+        sync_(fd) {}
 
   ~TemporaryFileSink() override {
+    (void)sync_.finish();
     if (fd_ >= 0) ::close(fd_);
     if (!placed_) {
       ::unlink(temporary_.c_str());
@@ -123,6 +127,7 @@ class TemporaryFileSink final : public TemporarySink {
   void put_in_place() override {
     give_target_mode();
     // Only bytes that are on the disk may replace the old file.
+    if (const int error = sync_.finish(); error != 0) fail(error);
     if (::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
     const int fd = fd_;
     fd_ = -1;
@@ -171,14 +176,11 @@ class TemporaryFileSink final : public TemporarySink {
   }
 
   // The disk takes the bytes while the conversion goes on, so that the fsync at the
-  // end waits only for the last of them. Errors show at that fsync.
+  // end waits only for the last of them. Errors show at the end.
   void start_writeback() {
-#ifdef __linux__
     if (written_ - writeback_from_ < WRITEBACK_STEP) return;
-    (void)::sync_file_range(fd_, static_cast<off_t>(writeback_from_),
-                            static_cast<off_t>(written_ - writeback_from_), SYNC_FILE_RANGE_WRITE);
+    sync_.request();
     writeback_from_ = written_;
-#endif
   }
 
   // A replaced file keeps its permission bits (and, where the system allows it, its
@@ -204,6 +206,7 @@ class TemporaryFileSink final : public TemporarySink {
   bool placed_ = false;
   std::uint64_t written_ = 0;
   std::uint64_t writeback_from_ = 0;
+  BackgroundSync sync_;
 };
 
 // The file an output name stands for: a symbolic link is followed to the file it

@@ -23,6 +23,8 @@ class StringSource final : public ByteSource {
     std::memcpy(buffer, data_.data() + offset, count);
     return count;
   }
+  // A test's fault may count reads: it is asked from one thread only.
+  bool reads_from_any_thread() const override { return !fails_; }
 
  private:
   const std::string& data_;
@@ -40,6 +42,7 @@ class OwnedBytes final : public ByteSource {
     std::memcpy(buffer, data_.data() + offset, count);
     return count;
   }
+  bool reads_from_any_thread() const override { return true; }
 
  private:
   std::string data_;

@@ -63,6 +63,12 @@ struct SessionDocument final : DocumentFile {
   std::size_t read_lines(char* block, std::size_t capacity, bool& too_long) override {
     return session.document->read_lines(block, capacity, too_long);
   }
+  LinesExtent plan_lines(char* block, std::size_t capacity, bool& too_long) override {
+    return session.document->plan_lines(block, capacity, too_long);
+  }
+  std::size_t read_extent(const LinesExtent& extent, char* block) override {
+    return session.document->read_extent(extent, block);
+  }
 };
 
 // An in-memory platform that runs every stage in-process: scripted console lines in;
