@@ -88,6 +88,69 @@ inline bool put_number_word(char* field_end, std::string_view token, const char*
   }
 }
 
+// The same text once more, for fields put from the first to the last: the text is
+// found from a token already measured (int_part characters before its point, length
+// when it has none) and stored as eight bytes that begin where the text begins and end
+// in blanks, so that it covers the blanks of the fields after it but nothing before it.
+// Nine bytes from token may be read. Returns false, writing nothing, where put_number_text
+// is needed: a text longer than eight bytes, a sign before a zero, leading zeros, an
+// integer field's empty text, or a fixed-point field's zero without a point.
+inline bool put_number_forward(char* field_end, const char* token, int length, int int_part, bool is_integer,
+                               int decimals) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    std::uint64_t raw;
+    std::memcpy(&raw, token, sizeof raw);
+    const unsigned first = static_cast<unsigned>(raw & 0xff);
+    const unsigned second = static_cast<unsigned>((raw >> 8) & 0xff);
+    const auto nonzero_digit = [](unsigned ch) { return ch - '1' < 9u; };
+    // The text is the token's characters from drop on, up to core of them, then perhaps
+    // a point and zeros.
+    int drop = 0;
+    int core = 0;
+    std::uint64_t suffix = 0;
+    int suffix_length = 0;
+    if (is_integer) {
+      // The digits before the point: a nonzero lead, or a zero alone.
+      const bool plain = nonzero_digit(first) || (first == '-' && length >= 2 && nonzero_digit(second)) ||
+                         (first == '0' && int_part == 1);
+      if (!plain) return false;
+      core = int_part;
+    } else {
+      const bool plain =
+          nonzero_digit(first) || first == '.' || (first == '-' && length >= 2 && nonzero_digit(second));
+      if (plain) {
+      } else if (first == '0' && second == '.' && length >= 2) {
+        drop = 1;  // no digit before the point when the magnitude is below 1
+      } else if (first == '-' && second == '.' && length >= 3 && nonzero_digit((raw >> 16) & 0xff)) {
+      } else {
+        return false;
+      }
+      core = length - drop;
+      constexpr std::uint64_t zeros = 0x3030303030303030u;
+      if (int_part < length) {  // zeros up to the field's places
+        suffix = zeros;
+        suffix_length = decimals - (length - int_part - 1);
+      } else {
+        suffix = (zeros << 8) | '.';
+        suffix_length = 1 + decimals;
+      }
+    }
+    const int total = core + suffix_length;
+    if (total > 8 || suffix_length < 0) return false;
+    const auto low_bytes = [](int count) {
+      return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    };
+    if (drop != 0) std::memcpy(&raw, token + drop, sizeof raw);
+    std::uint64_t word = raw & low_bytes(core);
+    word |= (suffix & low_bytes(suffix_length)) << ((8 * core) & 63);
+    word |= 0x2020202020202020u & ~low_bytes(total);
+    std::memcpy(field_end - total, &word, sizeof word);
+    return true;
+  }
+}
+
 // Appends a blank field of width columns: a missing value.
 void append_blank_field(std::string& line, int width);
 

@@ -108,6 +108,48 @@ TEST(NumberField, EightByteStoreWritesTheSameField) {
   EXPECT_GT(stored, 1000);  // the common tokens take the fast way
 }
 
+// Fields put from the first to the last: the store begins where the text begins and
+// puts blanks after it. The bytes after the token are digits, points and minus signs,
+// as when a token stands at the end of the text read and old bytes follow it.
+TEST(NumberField, ForwardStoreWritesTheSameFieldAndBlanksAfterIt) {
+  int stored = 0;
+  for (const std::string& token : sample_tokens()) {
+    if (token.empty()) continue;  // the scan finds no empty token
+    const std::size_t point = token.find('.');
+    const int int_part =
+        point == std::string::npos ? static_cast<int>(token.size()) : static_cast<int>(point);
+    const int fraction = point == std::string::npos ? 0 : static_cast<int>(token.size() - point - 1);
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+      const bool is_integer = decimals == 0;
+      if (is_integer ? fraction > 0 : fraction > decimals) continue;  // the layout never gives these
+      std::string expected;
+      append_number_field(expected, 8, token, is_integer, decimals);
+      if (expected.size() > 8) continue;
+      for (const char* after : {"99999999", "-.5.-.5.", "        "}) {
+        const std::string text = token + after;
+        std::string field(24, '#');
+        char* const field_end = field.data() + 12;
+        if (!put_number_forward(field_end, text.data(), static_cast<int>(token.size()), int_part, is_integer,
+                                decimals)) {
+          EXPECT_EQ(field, std::string(24, '#')) << token;  // nothing written
+          continue;
+        }
+        ++stored;
+        // The text right-justified at field_end; what the store covers before it is left,
+        // after it are blanks.
+        const std::string written = field.substr(0, 12);
+        const std::size_t text_begin = written.find_first_not_of('#');
+        const std::string expected_text = expected.substr(expected.find_first_not_of(' '));
+        ASSERT_NE(text_begin, std::string::npos) << token;
+        EXPECT_EQ(written.substr(text_begin), expected_text) << token << " d" << decimals;
+        EXPECT_EQ(field.substr(12, text_begin + 8 - 12), std::string(text_begin + 8 - 12, ' ')) << token;
+        EXPECT_EQ(field.substr(text_begin + 8), std::string(24 - text_begin - 8, '#')) << token;
+      }
+    }
+  }
+  EXPECT_GT(stored, 1000);  // the common tokens take the fast way
+}
+
 TEST(NumberField, MissingIsABlankFieldOfTheFullWidth) {
   std::string line = "ab";
   append_blank_field(line, 4);

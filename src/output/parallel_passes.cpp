@@ -41,7 +41,6 @@ struct Block {
   // Where the block stands in the document, when its thread is to read it.
   DocumentFile::LinesExtent extent;
   std::vector<ClassMasks> masks;
-  std::vector<FoundValue> values;
   std::int64_t lines = 0;  // lines dealt with
 
   // Census: the maxima of the block's tokens, and its uneven lines.
@@ -64,12 +63,11 @@ std::size_t block_capacity(const PassSettings& settings, std::size_t blocks, std
   return std::clamp<std::size_t>(share, std::size_t{16} << 10, std::size_t{256} << 10);
 }
 
-std::vector<Block> make_blocks(std::size_t count, std::size_t capacity, int variable_count) {
+std::vector<Block> make_blocks(std::size_t count, std::size_t capacity) {
   std::vector<Block> blocks(count);
   for (Block& block : blocks) {
     block.text.assign(capacity + BLOCK_SLACK, ' ');
     block.masks.resize((capacity + 63) / 64 + 1);
-    block.values.resize(static_cast<std::size_t>(variable_count) + 1);
   }
   return blocks;
 }
@@ -265,18 +263,18 @@ void census_scan(Block& block, int variable_count) {
   int* const widths = block.widths.data();
   int* const decimals = block.decimals.data();
   int* const int_parts = block.int_parts.data();
-  FoundValue* const values = block.values.data();
   walk_lines(block, 0, [&](std::size_t begin, std::size_t end) {
     bool extra = false;
-    const int found = scan_line_values(block.masks.data(), begin, end, variable_count, values, extra);
+    // The maxima are taken as the values are found; a caret's figures count as none.
+    const int found =
+        scan_values(block.masks.data(), begin, end, variable_count, extra,
+                    [&](int k, std::size_t, int length, int int_part, int places, bool missing) {
+                      const int keep = missing ? 0 : -1;
+                      widths[k] = std::max(widths[k], length & keep);
+                      decimals[k] = std::max(decimals[k], places & keep);
+                      int_parts[k] = std::max(int_parts[k], int_part & keep);
+                    });
     ++block.lines;
-    for (int k = 0; k < found; ++k) {
-      const FoundValue& value = values[k];
-      if (value.missing) continue;
-      widths[k] = std::max(widths[k], value.length);
-      decimals[k] = std::max(decimals[k], value.decimals);
-      int_parts[k] = std::max(int_parts[k], value.int_part);
-    }
     if (found < variable_count) {
       if (block.short_count++ == 0) block.first_short = block.lines;
     } else if (extra) {
@@ -302,19 +300,12 @@ struct DataShape {
   int variable_count;
   std::size_t line_length;
   std::string blank;
-  // The word-wide stores of the first field stay within its line: the lines are put
-  // straight into the block's output; otherwise each goes through a line with room.
-  bool in_place;
 };
 
 DataShape data_shape(const RunTables& tables) {
   int line_length = 0;
-  int first_end = 0;
-  for (int i = 1; i <= tables.variable_count; ++i) {
-    if (tables.is_dropped[i]) continue;
-    line_length = tables.end_col[i];
-    if (first_end == 0) first_end = tables.end_col[i];
-  }
+  for (int i = 1; i <= tables.variable_count; ++i)
+    if (!tables.is_dropped[i]) line_length = tables.end_col[i];
   std::vector<FieldSpec> fields(static_cast<std::size_t>(tables.variable_count));
   for (int i = 1; i <= tables.variable_count; ++i) {
     FieldSpec& field = fields[static_cast<std::size_t>(i - 1)];
@@ -327,14 +318,7 @@ DataShape data_shape(const RunTables& tables) {
     }
   }
   return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
-                   std::string(static_cast<std::size_t>(line_length), ' '), first_end >= 8};
-}
-
-// Whether a token still fits the field the census laid out for it: were it read into
-// the running maxima, they would change.
-inline bool fits(const FieldSpec& field, const FoundValue& value) {
-  if (value.length > field.width || value.decimals > field.decimals) return false;
-  return field.decimals <= 0 || value.int_part + field.decimals + 1 <= field.width;
+                   std::string(static_cast<std::size_t>(line_length), ' ')};
 }
 
 // Puts the fields of one case into line (line_length bytes, blanks where no field is).
@@ -353,40 +337,71 @@ inline bool fits(const FieldSpec& field, const FoundValue& value) {
   }
 }
 
-// The data lines of a block from `from` on, as many as its output holds.
-void data_scan(Block& block, std::size_t from, const DataShape& shape, std::string& room_line) {
+// Bytes after the last line of a block's output that the stores of a line may cover:
+// blanks are put 32 bytes at a time, and a field's eight bytes may reach past the line.
+constexpr std::size_t OUT_SLACK = 32;
+
+// Blanks over [line, line + length), and perhaps up to 31 bytes after it.
+inline void put_blanks(char* line, std::size_t length) {
+  static constexpr char blanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  for (std::size_t at = 0; at < length; at += sizeof blanks) std::memcpy(line + at, blanks, sizeof blanks);
+}
+
+// The data lines of a block from `from` on, as many as its output holds. Each line is
+// put straight into the output as its values are found, from the first field to the
+// last: a field's stores put nothing but blanks outside its own text, and blanks were
+// there already. A line with a value that no longer fits is left unfinished past the
+// end of the lines written.
+void data_scan(Block& block, std::size_t from, const DataShape& shape) {
   if (from == 0) classify(best_kernel(), block.text.data(), block.size, block.masks.data());
   const std::size_t line_size = shape.line_length + 2;
   block.lines = 0;
   block.out_used = 0;
   block.changed = false;
-  FoundValue* const values = block.values.data();
   const FieldSpec* const fields = shape.fields.data();
+  const char* const text = block.text.data();
+  const ClassMasks* const masks = block.masks.data();
   // Room for every line of the block, up to a bound that keeps a block of empty lines
   // from taking much memory; the lines beyond it are written in a second round.
   std::size_t lines = from < block.size && block.text[block.size - 1] != '\n' ? 1 : 0;
   for (std::size_t i = from / 64; i < (block.size + 63) / 64; ++i)  // from a word's start: a bound
     lines += static_cast<std::size_t>(std::popcount(block.masks[i].line_feeds));
   const std::size_t most = std::max<std::size_t>(block.out_limit / line_size, 1);
-  if (block.out.size() < std::min(lines, most) * line_size)
-    block.out.resize(std::min(lines, most) * line_size);
+  if (block.out.size() < std::min(lines, most) * line_size + OUT_SLACK)
+    block.out.resize(std::min(lines, most) * line_size + OUT_SLACK);
   block.resume_at = walk_lines(block, from, [&](std::size_t begin, std::size_t end) {
-    if (block.out_used + line_size > block.out.size()) return false;
+    if (block.out_used + line_size + OUT_SLACK > block.out.size()) return false;
+    char* const line = block.out.data() + block.out_used;
+    put_blanks(line, shape.line_length);
+    bool changed = false;
     bool extra = false;
-    const int found = scan_line_values(block.masks.data(), begin, end, shape.variable_count, values, extra);
-    for (int k = 0; k < found; ++k) {
-      if (!values[k].missing && !fits(fields[k], values[k])) {
-        block.changed = true;
-        return false;
-      }
+    scan_values(masks, begin, end, shape.variable_count, extra,
+                [&](int k, std::size_t first, int length, int int_part, int decimals, bool missing) {
+                  if (missing) return;  // its field stays blank
+                  const FieldSpec& field = fields[k];
+                  // Were the token read into the running maxima, they would change.
+                  const bool fits = length <= field.width && decimals <= field.decimals &&
+                                    (field.decimals <= 0 || int_part + field.decimals + 1 <= field.width);
+                  if (!fits) {
+                    changed = true;
+                    return;
+                  }
+                  if (!field.written) return;  // a dropped variable's value is read and passed over
+                  char* const field_end = line + field.end_col;
+                  if (!put_number_forward(field_end, text + first, length, int_part, field.is_integer,
+                                          field.decimals))
+                    put_number_text(field_end,
+                                    std::string_view(text + first, static_cast<std::size_t>(length)),
+                                    field.is_integer, field.decimals);
+                });
+    if (changed) {
+      block.changed = true;
+      return false;
     }
-    char* const out = block.out.data() + block.out_used;
-    char* const line = shape.in_place ? out : room_line.data() + 8;
-    std::memcpy(line, shape.blank.data(), shape.line_length);
-    put_fields(shape, line, values, found, block.text.data());
-    if (!shape.in_place) std::memcpy(out, line, shape.line_length);
-    out[shape.line_length] = '\r';
-    out[shape.line_length + 1] = '\n';
+    line[shape.line_length] = '\r';
+    line[shape.line_length + 1] = '\n';
     block.out_used += line_size;
     ++block.lines;
     return true;
@@ -413,7 +428,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   const int jobs = std::max(settings.jobs, 1);
   const std::size_t count = static_cast<std::size_t>(block_count(jobs));
   const std::size_t capacity = block_capacity(settings, count, CENSUS_BLOCK_COST);
-  std::vector<Block> blocks = make_blocks(count, capacity, variable_count);
+  std::vector<Block> blocks = make_blocks(count, capacity);
   for (Block& block : blocks) {
     block.widths.resize(static_cast<std::size_t>(variable_count) + 1);
     block.decimals.resize(static_cast<std::size_t>(variable_count) + 1);
@@ -487,10 +502,8 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     count = 1;
     capacity = block_capacity(settings, 1, DATA_BLOCK_COST);
   }
-  std::vector<Block> blocks = make_blocks(count, capacity, tables.variable_count);
+  std::vector<Block> blocks = make_blocks(count, capacity);
   for (Block& block : blocks) block.out.resize(std::max(2 * capacity, line_size) / line_size * line_size);
-  // One line with room before it for each thread that needs one.
-  std::vector<std::string> room_lines(shape.in_place ? 0 : count, std::string(shape.line_length + 8, ' '));
   std::int64_t written = 0;
 
   const auto take = [&](Block& block) {
@@ -506,9 +519,7 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
       if (block.changed) throw FatalError(DOCUMENT_CHANGED);
       if (block.resume_at >= block.size) return false;
       // The block's output was full: the rest of its lines are written here.
-      const std::size_t slot = static_cast<std::size_t>(&block - blocks.data());
-      std::string spare;
-      data_scan(block, block.resume_at, shape, shape.in_place ? spare : room_lines[slot]);
+      data_scan(block, block.resume_at, shape);
     }
   };
 
@@ -544,13 +555,7 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   };
 
   run_blocks(
-      document, blocks, capacity, jobs,
-      [&](Block& block) {
-        const std::size_t slot = static_cast<std::size_t>(&block - blocks.data());
-        std::string spare;
-        data_scan(block, 0, shape, shape.in_place ? spare : room_lines[slot]);
-      },
-      take, long_line);
+      document, blocks, capacity, jobs, [&](Block& block) { data_scan(block, 0, shape); }, take, long_line);
   if (written < case_count) throw FatalError(DOCUMENT_CHANGED);
 }
 

@@ -166,8 +166,8 @@ inline void set_token(FoundValue& value, std::size_t first, std::size_t stop, st
   }
 }
 
-// The token that begins at first (a digit, point or minus), found in the masks
-// themselves, however far it reaches; returns where it stops.
+}  // namespace
+
 std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t end, FoundValue& value) {
   const auto rest = [masks](std::size_t i) { return masks[i].digits | masks[i].points; };
   const auto points = [masks](std::size_t i) { return masks[i].points; };
@@ -180,102 +180,17 @@ std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t e
   return stop;
 }
 
-// Bits from..from+63 of one kind of mask.
-inline std::uint64_t window(const ClassMasks* masks, std::uint64_t ClassMasks::*kind, std::size_t from,
-                            std::size_t words) {
-  const std::size_t index = from >> 6;
-  const unsigned shift = static_cast<unsigned>(from & 63);
-  std::uint64_t bits = masks[index].*kind >> shift;
-  if (shift != 0 && index + 1 < words) bits |= masks[index + 1].*kind << (64 - shift);
-  return bits;
-}
-
-}  // namespace
-
-namespace {
-
-// The values of one window of a line, [at, at + span), whose first byte starts a token
-// or separates: starts and ends of tokens are found for the whole window with bit
-// operations, and paired in order. Returns where the next window begins; sets done
-// when the scan is over (values full and extra decided). A token that reaches the
-// window's end while the line goes on, or that holds a second point, is left to the
-// caller: slow is set to its start.
-inline std::size_t scan_window(const ClassMasks* masks, std::size_t at, std::size_t end, std::size_t words,
-                               int max_values, FoundValue* out, int& found, bool& extra, bool& done,
-                               std::size_t& slow) {
-  const std::size_t span = std::min<std::size_t>(64, end - at);
-  const std::uint64_t valid = span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
-  const std::uint64_t points = window(masks, &ClassMasks::points, at, words) & valid;
-  const std::uint64_t rest = (window(masks, &ClassMasks::digits, at, words) | points) & valid;
-  const std::uint64_t minus = window(masks, &ClassMasks::minus, at, words) & valid;
-  const std::uint64_t carets = window(masks, &ClassMasks::carets, at, words) & valid;
-  const std::uint64_t token = rest | minus;
-  // A token starts at a minus, or at a digit or point after no token character; a caret
-  // is a value of its own. A token ends before the first byte after it that does not
-  // go on with it (a separator, a minus, a caret or the line's end).
-  std::uint64_t starts = (rest & ~(token << 1)) | minus | carets;
-  std::uint64_t ends = (token << 1) & ~rest;
-  const bool runs_over = (token >> 63) != 0;  // the last byte is part of a token
-  const bool line_goes_on = at + 64 < end;
-  while (starts != 0) {
-    const unsigned q = static_cast<unsigned>(std::countr_zero(starts));
-    if (found == max_values) {
-      extra = true;
-      done = true;
-      return end;
-    }
-    if ((carets >> q) & 1) {
-      FoundValue& value = out[found++];
-      value = FoundValue{};
-      value.missing = true;
-      starts &= starts - 1;
-      continue;
-    }
-    unsigned stop;
-    if (ends != 0) {
-      stop = static_cast<unsigned>(std::countr_zero(ends));
-    } else if (runs_over && line_goes_on) {
-      slow = at + q;  // the token may go on in the next window
-      return at + q;
-    } else {
-      stop = 64;
-    }
-    const std::uint64_t below_stop = stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1;
-    std::uint64_t token_points = points & below_stop & (~std::uint64_t{0} << q);
-    unsigned point = stop;
-    if (token_points != 0) {
-      point = static_cast<unsigned>(std::countr_zero(token_points));
-      if ((token_points & (token_points - 1)) != 0) {
-        slow = at + q;  // a second point ends the token and starts the next
-        return at + q;
-      }
-    }
-    set_token(out[found++], at + q, at + stop, at + point);
-    starts &= starts - 1;
-    ends &= ends - 1;
-  }
-  return at + span;
-}
-
-}  // namespace
-
 int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
                      FoundValue* out, bool& extra) {
-  // The line is looked at 64 bytes at a time; only a token that reaches past its
-  // window's end, or holds a second point, is followed through the masks on its own,
-  // and the next window begins where it stops.
-  const std::size_t words = (end + 63) / 64;
-  int found = 0;
-  extra = false;
-  std::size_t at = begin;
-  while (at < end) {
-    bool done = false;
-    std::size_t slow = end;
-    at = scan_window(masks, at, end, words, max_values, out, found, extra, done, slow);
-    if (done) return found;
-    if (slow != end) at = long_token(masks, slow, end, out[found++]);
-  }
-  return found;
+  return scan_values(masks, begin, end, max_values, extra,
+                     [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing) {
+                       FoundValue& value = out[k];
+                       value.missing = missing;
+                       value.begin = first;
+                       value.length = missing ? 0 : length;
+                       value.int_part = missing ? 0 : int_part;
+                       value.decimals = missing ? 0 : decimals;
+                     });
 }
 
 }  // namespace kelvanto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -66,11 +67,109 @@ struct FoundValue {
   int decimals = 0;       // characters after the point
 };
 
+// The token that begins at first (a digit, point or minus), found in the masks
+// themselves, however far it reaches: value is set and where it stops is returned.
+std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t end, FoundValue& value);
+
+// The four kinds that make values, of the 64 bytes from `from` (bit k is byte from + k);
+// words is how many entries masks holds.
+struct WindowMasks {
+  std::uint64_t digits, points, minus, carets;
+};
+
+inline WindowMasks window_masks(const ClassMasks* masks, std::size_t from, std::size_t words) {
+  const std::size_t index = from >> 6;
+  const unsigned shift = static_cast<unsigned>(from & 63);
+  const ClassMasks& low = masks[index];
+  WindowMasks window{low.digits >> shift, low.points >> shift, low.minus >> shift, low.carets >> shift};
+  if (shift != 0 && index + 1 < words) {
+    const ClassMasks& high = masks[index + 1];
+    const unsigned up = 64 - shift;
+    window.digits |= high.digits << up;
+    window.points |= high.points << up;
+    window.minus |= high.minus << up;
+    window.carets |= high.carets << up;
+  }
+  return window;
+}
+
 // The values of the line that stands at [begin, end) of the classified text, by the
 // rules of the case reader: passing over separators, a token is a first character
 // (digit, point or minus) and the digits and the one point that may follow it; a
-// caret stands for a missing value. At most max_values are put into out; returns how
-// many, and sets extra when a further value or caret follows them.
+// caret stands for a missing value. At most max_values are handed to
+// value(k, first, length, int_part, decimals, missing), k counting from 0; returns how
+// many, and sets extra when a further value or caret follows them. For a caret the
+// figures are those of a one-byte token without a point. Defined here so that each
+// pass inlines its own use of the values.
+//
+// The line is looked at 64 bytes at a time: the starts and ends of its values are found
+// for the whole window with bit operations, and since every value has one start and one
+// end, in order, the k-th start pairs with the k-th end. Only a token that reaches past
+// its window's end while the line goes on is followed through the masks on its own, and
+// the next window begins where it stops.
+template <typename OnValue>
+inline int scan_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
+                       bool& extra, OnValue&& value) {
+  const std::size_t words = (end + 63) / 64;
+  int found = 0;
+  extra = false;
+  std::size_t at = begin;
+  while (at < end) {
+    const std::size_t span = std::min<std::size_t>(64, end - at);
+    const std::uint64_t valid = span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
+    const WindowMasks window = window_masks(masks, at, words);
+    const std::uint64_t digits = window.digits & valid;
+    const std::uint64_t points = window.points & valid;
+    const std::uint64_t minus = window.minus & valid;
+    const std::uint64_t carets = window.carets & valid;
+    const std::uint64_t rest = digits | points;
+    const std::uint64_t token = rest | minus;
+    // A point reached from an earlier point over digits alone is a second point of the
+    // same token: it ends that token and starts the next. The sum carries each point's
+    // next bit through the digits after it, onto the byte that stops them.
+    const std::uint64_t second = (digits + (points << 1)) & points;
+    // A token starts at a minus, at a second point, or at a digit or point after no
+    // token character; a caret is a value of its own. A value ends before the first
+    // byte after it that does not go on with it.
+    std::uint64_t starts = (rest & ~(token << 1)) | minus | carets | second;
+    std::uint64_t ends = ((token << 1) & ~rest) | (carets << 1) | second;
+    // The token at the window's last byte may go on in the next window; a value whose
+    // end would be bit 64 ends at the window's end, where countr_zero puts it.
+    const bool goes_on = (token >> 63) != 0 && at + 64 < end;
+    const int count = std::popcount(starts) - (goes_on ? 1 : 0);
+    const int take = std::min(count, max_values - found);
+    for (int i = 0; i < take; ++i) {
+      const int first = std::countr_zero(starts);
+      const int stop = std::countr_zero(ends);
+      starts &= starts - 1;
+      ends &= ends - 1;
+      const int length = stop - first;
+      const int int_part = std::min(std::countr_zero(points >> first), length);
+      const int decimals = length - int_part - (int_part < length ? 1 : 0);
+      value(found + i, at + static_cast<std::size_t>(first), length, int_part, decimals,
+            ((carets >> first) & 1) != 0);
+    }
+    found += take;
+    if (take < count) {
+      extra = true;
+      return found;
+    }
+    if (!goes_on) {
+      at += span;
+      continue;
+    }
+    if (found == max_values) {
+      extra = true;
+      return found;
+    }
+    FoundValue long_value;
+    at = long_token(masks, at + static_cast<std::size_t>(std::countr_zero(starts)), end, long_value);
+    value(found++, long_value.begin, long_value.length, long_value.int_part, long_value.decimals, false);
+  }
+  return found;
+}
+
+// The same values as FoundValue entries of out (at least max_values of them).
 int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
                      FoundValue* out, bool& extra);
 
