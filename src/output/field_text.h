@@ -95,57 +95,47 @@ inline bool put_number_word(char* field_end, std::string_view token, const char*
 // Nine bytes from token may be read. Returns false, writing nothing, where put_number_text
 // is needed: a text longer than eight bytes, a sign before a zero, leading zeros, an
 // integer field's empty text, or a fixed-point field's zero without a point.
-inline bool put_number_forward(char* field_end, const char* token, int length, int int_part, bool is_integer,
-                               int decimals) {
+// The masks of the low 0 to 8 bytes of a word.
+inline constexpr std::uint64_t LOW_BYTES[9] = {
+    0, 0xff, 0xffff, 0xffffff, 0xffffffff, 0xffffffffff, 0xffffffffffff, 0xffffffffffffff, ~std::uint64_t{0}};
+
+[[gnu::always_inline]] inline bool put_number_forward(char* field_end, const char* token, int length,
+                                                      int int_part, bool is_integer, int decimals) {
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
-    std::uint64_t raw;
-    std::memcpy(&raw, token, sizeof raw);
-    const unsigned first = static_cast<unsigned>(raw & 0xff);
-    const unsigned second = static_cast<unsigned>((raw >> 8) & 0xff);
+    const unsigned first = static_cast<unsigned char>(token[0]);
+    const unsigned second = static_cast<unsigned char>(token[1]);
     const auto nonzero_digit = [](unsigned ch) { return ch - '1' < 9u; };
-    // The text is the token's characters from drop on, up to core of them, then perhaps
-    // a point and zeros.
-    int drop = 0;
-    int core = 0;
-    std::uint64_t suffix = 0;
-    int suffix_length = 0;
+    // A nonzero digit leads: the text is the token's own characters.
+    const bool lead = nonzero_digit(first) | ((first == '-') & (length >= 2) & nonzero_digit(second));
+    constexpr std::uint64_t blanks = 0x2020202020202020u;
+    std::uint64_t word;
     if (is_integer) {
       // The digits before the point: a nonzero lead, or a zero alone.
-      const bool plain = nonzero_digit(first) || (first == '-' && length >= 2 && nonzero_digit(second)) ||
-                         (first == '0' && int_part == 1);
-      if (!plain) return false;
-      core = int_part;
-    } else {
-      const bool plain =
-          nonzero_digit(first) || first == '.' || (first == '-' && length >= 2 && nonzero_digit(second));
-      if (plain) {
-      } else if (first == '0' && second == '.' && length >= 2) {
-        drop = 1;  // no digit before the point when the magnitude is below 1
-      } else if (first == '-' && second == '.' && length >= 3 && nonzero_digit((raw >> 16) & 0xff)) {
-      } else {
-        return false;
-      }
-      core = length - drop;
-      constexpr std::uint64_t zeros = 0x3030303030303030u;
-      if (int_part < length) {  // zeros up to the field's places
-        suffix = zeros;
-        suffix_length = decimals - (length - int_part - 1);
-      } else {
-        suffix = (zeros << 8) | '.';
-        suffix_length = 1 + decimals;
-      }
+      if (!(lead | ((first == '0') & (int_part == 1))) || int_part > 8) return false;
+      std::memcpy(&word, token, sizeof word);
+      word = (word & LOW_BYTES[int_part]) | (blanks & ~LOW_BYTES[int_part]);
+      std::memcpy(field_end - int_part, &word, sizeof word);
+      return true;
     }
+    // The zero before a point is dropped when the magnitude is below 1; a point may lead,
+    // but a sign only before a nonzero digit.
+    const bool drop = (first == '0') & (second == '.') & (length >= 2);
+    const bool point_first = (first == '.') | ((first == '-') & (second == '.') & (length >= 3) &
+                                               nonzero_digit(static_cast<unsigned char>(token[2])));
+    if (!(lead | drop | point_first)) return false;
+    const int core = length - (drop ? 1 : 0);
+    constexpr std::uint64_t zeros = 0x3030303030303030u;
+    const bool has_point = int_part < length;
+    // Zeros up to the field's places, after a point of the field's own if the token has none.
+    const std::uint64_t suffix = has_point ? zeros : (zeros << 8) | '.';
+    const int suffix_length = has_point ? decimals - (length - int_part - 1) : 1 + decimals;
     const int total = core + suffix_length;
     if (total > 8 || suffix_length < 0) return false;
-    const auto low_bytes = [](int count) {
-      return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-    };
-    if (drop != 0) std::memcpy(&raw, token + drop, sizeof raw);
-    std::uint64_t word = raw & low_bytes(core);
-    word |= (suffix & low_bytes(suffix_length)) << ((8 * core) & 63);
-    word |= 0x2020202020202020u & ~low_bytes(total);
+    std::memcpy(&word, token + (drop ? 1 : 0), sizeof word);
+    word = (word & LOW_BYTES[core]) | ((suffix & LOW_BYTES[suffix_length]) << ((8 * core) & 63)) |
+           (blanks & ~LOW_BYTES[total]);
     std::memcpy(field_end - total, &word, sizeof word);
     return true;
   }

@@ -76,7 +76,7 @@ std::vector<Block> make_blocks(std::size_t count, std::size_t capacity) {
 // until it returns false; returns where the line it stopped at begins (size when it
 // went through).
 template <typename OnLine>
-std::size_t walk_lines(Block& block, std::size_t from, OnLine on_line) {
+[[gnu::always_inline]] inline std::size_t walk_lines(Block& block, std::size_t from, OnLine on_line) {
   const ClassMasks* masks = block.masks.data();
   const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
   std::size_t at = from;
@@ -253,8 +253,7 @@ constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (DATA_BLOCK_COST * (
 int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCKS); }
 
 // The census of a block: the lines' token maxima and uneven lines.
-void census_scan(Block& block, int variable_count) {
-  classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+[[gnu::always_inline]] inline void census_lines(Block& block, int variable_count) {
   std::fill(block.widths.begin(), block.widths.end(), 0);
   std::fill(block.decimals.begin(), block.decimals.end(), 0);
   std::fill(block.int_parts.begin(), block.int_parts.end(), 0);
@@ -263,17 +262,17 @@ void census_scan(Block& block, int variable_count) {
   int* const widths = block.widths.data();
   int* const decimals = block.decimals.data();
   int* const int_parts = block.int_parts.data();
-  walk_lines(block, 0, [&](std::size_t begin, std::size_t end) {
+  walk_lines(block, 0, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
     bool extra = false;
     // The maxima are taken as the values are found; a caret's figures count as none.
-    const int found =
-        scan_values(block.masks.data(), begin, end, variable_count, extra,
-                    [&](int k, std::size_t, int length, int int_part, int places, bool missing) {
-                      const int keep = missing ? 0 : -1;
-                      widths[k] = std::max(widths[k], length & keep);
-                      decimals[k] = std::max(decimals[k], places & keep);
-                      int_parts[k] = std::max(int_parts[k], int_part & keep);
-                    });
+    const int found = scan_values(block.masks.data(), begin, end, variable_count, extra,
+                                  [&](int k, std::size_t, int length, int int_part, int places, bool missing)
+                                      KELVANTO_INLINE {
+                                        const int keep = missing ? 0 : -1;
+                                        widths[k] = std::max(widths[k], length & keep);
+                                        decimals[k] = std::max(decimals[k], places & keep);
+                                        int_parts[k] = std::max(int_parts[k], int_part & keep);
+                                      });
     ++block.lines;
     if (found < variable_count) {
       if (block.short_count++ == 0) block.first_short = block.lines;
@@ -282,6 +281,22 @@ void census_scan(Block& block, int variable_count) {
     }
     return true;
   });
+}
+
+KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int variable_count) {
+  census_lines(block, variable_count);
+}
+
+[[gnu::flatten]] void census_lines_plain(Block& block, int variable_count) {
+  census_lines(block, variable_count);
+}
+
+void census_scan(Block& block, int variable_count) {
+  classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+  if (has_bit_instructions())
+    census_lines_with_bits(block, variable_count);
+  else
+    census_lines_plain(block, variable_count);
 }
 
 // The fixed part of every data line: its length, the fields, and a blank line to start
@@ -354,8 +369,7 @@ inline void put_blanks(char* line, std::size_t length) {
 // last: a field's stores put nothing but blanks outside its own text, and blanks were
 // there already. A line with a value that no longer fits is left unfinished past the
 // end of the lines written.
-void data_scan(Block& block, std::size_t from, const DataShape& shape) {
-  if (from == 0) classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+[[gnu::always_inline]] inline void data_lines(Block& block, std::size_t from, const DataShape& shape) {
   const std::size_t line_size = shape.line_length + 2;
   block.lines = 0;
   block.out_used = 0;
@@ -371,31 +385,31 @@ void data_scan(Block& block, std::size_t from, const DataShape& shape) {
   const std::size_t most = std::max<std::size_t>(block.out_limit / line_size, 1);
   if (block.out.size() < std::min(lines, most) * line_size + OUT_SLACK)
     block.out.resize(std::min(lines, most) * line_size + OUT_SLACK);
-  block.resume_at = walk_lines(block, from, [&](std::size_t begin, std::size_t end) {
+  block.resume_at = walk_lines(block, from, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
     if (block.out_used + line_size + OUT_SLACK > block.out.size()) return false;
     char* const line = block.out.data() + block.out_used;
     put_blanks(line, shape.line_length);
     bool changed = false;
     bool extra = false;
-    scan_values(masks, begin, end, shape.variable_count, extra,
-                [&](int k, std::size_t first, int length, int int_part, int decimals, bool missing) {
-                  if (missing) return;  // its field stays blank
-                  const FieldSpec& field = fields[k];
-                  // Were the token read into the running maxima, they would change.
-                  const bool fits = length <= field.width && decimals <= field.decimals &&
-                                    (field.decimals <= 0 || int_part + field.decimals + 1 <= field.width);
-                  if (!fits) {
-                    changed = true;
-                    return;
-                  }
-                  if (!field.written) return;  // a dropped variable's value is read and passed over
-                  char* const field_end = line + field.end_col;
-                  if (!put_number_forward(field_end, text + first, length, int_part, field.is_integer,
-                                          field.decimals))
-                    put_number_text(field_end,
-                                    std::string_view(text + first, static_cast<std::size_t>(length)),
-                                    field.is_integer, field.decimals);
-                });
+    scan_values(
+        masks, begin, end, shape.variable_count, extra,
+        [&](int k, std::size_t first, int length, int int_part, int decimals, bool missing) KELVANTO_INLINE {
+          if (missing) return;  // its field stays blank
+          const FieldSpec& field = fields[k];
+          // Were the token read into the running maxima, they would change.
+          const bool fits = length <= field.width && decimals <= field.decimals &&
+                            (field.decimals <= 0 || int_part + field.decimals + 1 <= field.width);
+          if (!fits) {
+            changed = true;
+            return;
+          }
+          if (!field.written) return;  // a dropped variable's value is read and passed over
+          char* const field_end = line + field.end_col;
+          if (!put_number_forward(field_end, text + first, length, int_part, field.is_integer,
+                                  field.decimals))
+            put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
+                            field.is_integer, field.decimals);
+        });
     if (changed) {
       block.changed = true;
       return false;
@@ -407,6 +421,23 @@ void data_scan(Block& block, std::size_t from, const DataShape& shape) {
     return true;
   });
   if (block.changed) block.resume_at = block.size;
+}
+
+KELVANTO_WITH_BIT_INSTRUCTIONS void data_lines_with_bits(Block& block, std::size_t from,
+                                                         const DataShape& shape) {
+  data_lines(block, from, shape);
+}
+
+[[gnu::flatten]] void data_lines_plain(Block& block, std::size_t from, const DataShape& shape) {
+  data_lines(block, from, shape);
+}
+
+void data_scan(Block& block, std::size_t from, const DataShape& shape) {
+  if (from == 0) classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+  if (has_bit_instructions())
+    data_lines_with_bits(block, from, shape);
+  else
+    data_lines_plain(block, from, shape);
 }
 
 }  // namespace

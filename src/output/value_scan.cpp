@@ -180,8 +180,20 @@ std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t e
   return stop;
 }
 
-int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                     FoundValue* out, bool& extra) {
+bool has_bit_instructions() {
+#ifdef KELVANTO_X86
+  static const bool has =
+      __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+namespace {
+
+[[gnu::always_inline]] inline int scan_into(const ClassMasks* masks, std::size_t begin, std::size_t end,
+                                            int max_values, FoundValue* out, bool& extra) {
   return scan_values(masks, begin, end, max_values, extra,
                      [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing) {
                        FoundValue& value = out[k];
@@ -191,6 +203,25 @@ int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end
                        value.int_part = missing ? 0 : int_part;
                        value.decimals = missing ? 0 : decimals;
                      });
+}
+
+KELVANTO_WITH_BIT_INSTRUCTIONS int scan_with_bits(const ClassMasks* masks, std::size_t begin, std::size_t end,
+                                                  int max_values, FoundValue* out, bool& extra) {
+  return scan_into(masks, begin, end, max_values, out, extra);
+}
+
+[[gnu::flatten]] int scan_plain(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
+                                FoundValue* out, bool& extra) {
+  return scan_into(masks, begin, end, max_values, out, extra);
+}
+
+}  // namespace
+
+int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
+                     FoundValue* out, bool& extra, bool with_bit_instructions) {
+  if (with_bit_instructions && has_bit_instructions())
+    return scan_with_bits(masks, begin, end, max_values, out, extra);
+  return scan_plain(masks, begin, end, max_values, out, extra);
 }
 
 }  // namespace kelvanto

@@ -77,7 +77,8 @@ struct WindowMasks {
   std::uint64_t digits, points, minus, carets;
 };
 
-inline WindowMasks window_masks(const ClassMasks* masks, std::size_t from, std::size_t words) {
+[[gnu::always_inline]] inline WindowMasks window_masks(const ClassMasks* masks, std::size_t from,
+                                                       std::size_t words) {
   const std::size_t index = from >> 6;
   const unsigned shift = static_cast<unsigned>(from & 63);
   const ClassMasks& low = masks[index];
@@ -108,8 +109,8 @@ inline WindowMasks window_masks(const ClassMasks* masks, std::size_t from, std::
 // its window's end while the line goes on is followed through the masks on its own, and
 // the next window begins where it stops.
 template <typename OnValue>
-inline int scan_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                       bool& extra, OnValue&& value) {
+[[gnu::always_inline]] inline int scan_values(const ClassMasks* masks, std::size_t begin, std::size_t end,
+                                              int max_values, bool& extra, OnValue&& value) {
   const std::size_t words = (end + 63) / 64;
   int found = 0;
   extra = false;
@@ -144,7 +145,11 @@ inline int scan_values(const ClassMasks* masks, std::size_t begin, std::size_t e
       starts &= starts - 1;
       ends &= ends - 1;
       const int length = stop - first;
-      const int int_part = std::min(std::countr_zero(points >> first), length);
+      // The characters before the token's point, or all of them: the bit above the
+      // window's last keeps the count from a zero word, for which it would branch; only
+      // a token of the whole window is too long for it.
+      int int_part = std::min(std::countr_zero((points >> first) | (std::uint64_t{1} << 63)), length);
+      if (length == 64 && points == 0) int_part = 64;
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found + i, at + static_cast<std::size_t>(first), length, int_part, decimals,
             ((carets >> first) & 1) != 0);
@@ -169,8 +174,26 @@ inline int scan_values(const ClassMasks* masks, std::size_t begin, std::size_t e
   return found;
 }
 
-// The same values as FoundValue entries of out (at least max_values of them).
+// The scan is bit counting and bit finding: compiled for the processor's own
+// instructions for them where it has them (a plain build calls a library function for
+// every count), and for plain x86-64 otherwise. KELVANTO_WITH_BIT_INSTRUCTIONS marks a
+// function compiled the first way, with everything it calls inlined.
+#if defined(__x86_64__) || defined(__i386__)
+#define KELVANTO_WITH_BIT_INSTRUCTIONS [[gnu::target("popcnt,bmi,bmi2"), gnu::flatten]]
+#else
+#define KELVANTO_WITH_BIT_INSTRUCTIONS [[gnu::flatten]]
+#endif
+
+// Marks a lambda to be inlined where it is called, like the functions above.
+#define KELVANTO_INLINE __attribute__((always_inline))
+
+// Whether this processor has those instructions.
+bool has_bit_instructions();
+
+// The same values as FoundValue entries of out (at least max_values of them), by the
+// scan compiled with the bit instructions where with_bit_instructions is true and the
+// processor has them.
 int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                     FoundValue* out, bool& extra);
+                     FoundValue* out, bool& extra, bool with_bit_instructions = true);
 
 }  // namespace kelvanto

@@ -94,6 +94,14 @@ TEST(ValueScan, FindsTheValuesTheCaseReaderFindsOnLinesOfAnyLength) {
   std::vector<std::string> lines = {"",      "^",       ".",        "-",
                                     "-.",    "1.2.3.4", "--5-",     "1^2^^3",
                                     "..5..", " 7. .5",  "-0 -0.5 ", "12345678901234567890.25"};
+  // Tokens with second points, carets and signs across the end of a first window.
+  for (int pad : {58, 60, 62, 63, 64})
+    for (const char* tail : {"12.34.5", ".5..5", "-1-2^3", "^^^^^^^^", "1.234567.8"})
+      lines.push_back(std::string(static_cast<std::size_t>(pad), pad % 2 == 0 ? ' ' : '7') + tail);
+  // Tokens of a whole window, with and without a point.
+  lines.push_back(std::string(64, '3'));
+  lines.push_back(std::string(30, '1') + "." + std::string(33, '2'));
+  lines.push_back("-" + std::string(62, '4') + ".");
   for (int n = 0; n < 600; ++n) lines.push_back(random_text(rng, rng() % 300));
   for (int n = 0; n < 20; ++n) lines.push_back(random_text(rng, 1000 + rng() % 3000));
   for (std::string line : lines) {
@@ -110,21 +118,23 @@ TEST(ValueScan, FindsTheValuesTheCaseReaderFindsOnLinesOfAnyLength) {
           SCOPED_TRACE("line \"" + line.substr(0, 60) + "\", " + std::string(kernel_name(kernel)) +
                        ", offset " + std::to_string(offset) + ", at most " + std::to_string(max_values));
           const Reference expected = reference_scan(line, max_values);
-          std::vector<FoundValue> found(static_cast<std::size_t>(max_values) + 1);
-          bool extra = false;
-          const int count =
-              scan_line_values(masks.data(), offset, offset + line.size(), max_values, found.data(), extra);
-          ASSERT_EQ(count, static_cast<int>(expected.values.size()));
-          ASSERT_EQ(extra, expected.extra);
-          for (int k = 0; k < count; ++k) {
-            const ScannedValue& want = expected.values[static_cast<std::size_t>(k)];
-            const FoundValue& got = found[static_cast<std::size_t>(k)];
-            ASSERT_EQ(got.missing, want.missing) << "value " << k;
-            if (want.missing) continue;
-            ASSERT_EQ(got.begin - offset + 1, static_cast<std::size_t>(want.token_column)) << "value " << k;
-            ASSERT_EQ(got.length, want.length) << "value " << k;
-            ASSERT_EQ(got.int_part, want.int_part) << "value " << k;
-            ASSERT_EQ(got.decimals, want.decimals) << "value " << k;
+          for (bool bit_instructions : {false, true}) {
+            std::vector<FoundValue> found(static_cast<std::size_t>(max_values) + 1);
+            bool extra = false;
+            const int count = scan_line_values(masks.data(), offset, offset + line.size(), max_values,
+                                               found.data(), extra, bit_instructions);
+            ASSERT_EQ(count, static_cast<int>(expected.values.size()));
+            ASSERT_EQ(extra, expected.extra);
+            for (int k = 0; k < count; ++k) {
+              const ScannedValue& want = expected.values[static_cast<std::size_t>(k)];
+              const FoundValue& got = found[static_cast<std::size_t>(k)];
+              ASSERT_EQ(got.missing, want.missing) << "value " << k;
+              if (want.missing) continue;
+              ASSERT_EQ(got.begin - offset + 1, static_cast<std::size_t>(want.token_column)) << "value " << k;
+              ASSERT_EQ(got.length, want.length) << "value " << k;
+              ASSERT_EQ(got.int_part, want.int_part) << "value " << k;
+              ASSERT_EQ(got.decimals, want.decimals) << "value " << k;
+            }
           }
         }
       }
