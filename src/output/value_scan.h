@@ -134,9 +134,11 @@ template <typename OnValue>
     // byte after it that does not go on with it.
     std::uint64_t starts = (rest & ~(token << 1)) | minus | carets | second;
     std::uint64_t ends = ((token << 1) & ~rest) | (carets << 1) | second;
-    // The token at the window's last byte may go on in the next window; a value whose
-    // end would be bit 64 ends at the window's end, where countr_zero puts it.
-    const bool goes_on = (token >> 63) != 0 && at + 64 < end;
+    // The token at the window's last byte may go on in the next window: it is followed
+    // on its own, and so is a token of the whole window, so that every token of the loop
+    // below is shorter than the window. A caret at the last byte, whose end would be bit
+    // 64, ends at the window's end, where countr_zero puts it.
+    const bool goes_on = (token >> 63) != 0 && (at + 64 < end || token == ~std::uint64_t{0});
     const int count = std::popcount(starts) - (goes_on ? 1 : 0);
     const int take = std::min(count, max_values - found);
     for (int i = 0; i < take; ++i) {
@@ -146,10 +148,8 @@ template <typename OnValue>
       ends &= ends - 1;
       const int length = stop - first;
       // The characters before the token's point, or all of them: the bit above the
-      // window's last keeps the count from a zero word, for which it would branch; only
-      // a token of the whole window is too long for it.
-      int int_part = std::min(std::countr_zero((points >> first) | (std::uint64_t{1} << 63)), length);
-      if (length == 64 && points == 0) int_part = 64;
+      // window's last keeps the count from a zero word, for which it would branch.
+      const int int_part = std::min(std::countr_zero((points >> first) | (std::uint64_t{1} << 63)), length);
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found + i, at + static_cast<std::size_t>(first), length, int_part, decimals,
             ((carets >> first) & 1) != 0);
