@@ -17,6 +17,10 @@
 #include "output/field_text.h"
 #include "output/value_scan.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kelvanto {
 namespace {
 
@@ -45,6 +49,7 @@ struct Block {
 
   // Census: the maxima of the block's tokens, and its uneven lines.
   std::vector<int> widths, decimals, int_parts;
+  std::vector<std::uint8_t> line_figures, figure_maxima;  // 16 bytes at a time
   std::int64_t short_count = 0, first_short = 0;
   std::int64_t long_count = 0, first_long = 0;
 
@@ -252,27 +257,56 @@ constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (DATA_BLOCK_COST * (
 
 int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCKS); }
 
+// The figures of a line's values go as bytes into a line of figures, four to a value
+// (width, integer part, decimals, none), and are taken into the block's maxima 16 bytes
+// at a time when the line ends. Entries past the line's values are those of earlier
+// lines of the block, whose maxima are taken already. A figure too large for a byte
+// is taken into the block's maxima at once.
+inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, std::size_t bytes) {
+#ifdef __SSE2__
+  for (std::size_t at = 0; at < bytes; at += 16) {
+    const __m128i figures = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+    __m128i* const most = reinterpret_cast<__m128i*>(maxima + at);
+    _mm_storeu_si128(most, _mm_max_epu8(_mm_loadu_si128(most), figures));
+  }
+#else
+  for (std::size_t at = 0; at < bytes; ++at) maxima[at] = std::max(maxima[at], line[at]);
+#endif
+}
+
 // The census of a block: the lines' token maxima and uneven lines.
 [[gnu::always_inline]] inline void census_lines(Block& block, int variable_count) {
   std::fill(block.widths.begin(), block.widths.end(), 0);
   std::fill(block.decimals.begin(), block.decimals.end(), 0);
   std::fill(block.int_parts.begin(), block.int_parts.end(), 0);
+  std::fill(block.line_figures.begin(), block.line_figures.end(), 0);
+  std::fill(block.figure_maxima.begin(), block.figure_maxima.end(), 0);
   block.lines = block.short_count = block.long_count = 0;
   block.first_short = block.first_long = 0;
   int* const widths = block.widths.data();
   int* const decimals = block.decimals.data();
   int* const int_parts = block.int_parts.data();
+  std::uint8_t* const line_figures = block.line_figures.data();
+  std::uint8_t* const maxima = block.figure_maxima.data();
   walk_lines(block, 0, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
     bool extra = false;
-    // The maxima are taken as the values are found; a caret's figures count as none.
-    const int found = scan_values(block.masks.data(), begin, end, variable_count, extra,
-                                  [&](int k, std::size_t, int length, int int_part, int places, bool missing)
-                                      KELVANTO_INLINE {
-                                        const int keep = missing ? 0 : -1;
-                                        widths[k] = std::max(widths[k], length & keep);
-                                        decimals[k] = std::max(decimals[k], places & keep);
-                                        int_parts[k] = std::max(int_parts[k], int_part & keep);
-                                      });
+    // A caret's figures count as none.
+    const int found = scan_values(
+        block.masks.data(), begin, end, variable_count, extra,
+        [&](int k, std::size_t, int length, int int_part, int places, bool missing) KELVANTO_INLINE {
+          std::uint32_t figures = static_cast<std::uint32_t>(length | int_part << 8 | places << 16);
+          if (length > 255) [[unlikely]] {
+            if (!missing) {
+              widths[k] = std::max(widths[k], length);
+              decimals[k] = std::max(decimals[k], places);
+              int_parts[k] = std::max(int_parts[k], int_part);
+            }
+            figures = 0;
+          }
+          figures &= missing ? 0u : ~0u;
+          std::memcpy(line_figures + 4 * k, &figures, sizeof figures);
+        });
+    take_line_figures(line_figures, maxima, 4 * static_cast<std::size_t>(found));
     ++block.lines;
     if (found < variable_count) {
       if (block.short_count++ == 0) block.first_short = block.lines;
@@ -281,6 +315,12 @@ int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCK
     }
     return true;
   });
+  for (int k = 0; k < variable_count; ++k) {
+    const std::uint8_t* const most = maxima + 4 * k;
+    widths[k] = std::max<int>(widths[k], most[0]);
+    int_parts[k] = std::max<int>(int_parts[k], most[1]);
+    decimals[k] = std::max<int>(decimals[k], most[2]);
+  }
 }
 
 KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int variable_count) {
@@ -464,6 +504,8 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     block.widths.resize(static_cast<std::size_t>(variable_count) + 1);
     block.decimals.resize(static_cast<std::size_t>(variable_count) + 1);
     block.int_parts.resize(static_cast<std::size_t>(variable_count) + 1);
+    block.line_figures.resize((4 * static_cast<std::size_t>(variable_count) + 15) / 16 * 16);
+    block.figure_maxima.resize(block.line_figures.size());
   }
   const auto note_short = [&](std::int64_t case_number) {
     if (figures.short_case_count++ == 0) figures.first_short_case = case_number;
