@@ -348,6 +348,8 @@ struct FieldSpec {
   int decimals = 0;
   bool is_integer = false;
   bool written = false;  // not dropped
+  // The longest integer part that leaves room for the point and the decimals.
+  int most_int_part = 0;
 };
 
 struct DataShape {
@@ -367,6 +369,7 @@ DataShape data_shape(const RunTables& tables) {
     field.width = tables.max_width[i];
     field.decimals = tables.max_decimals[i];
     field.written = !tables.is_dropped[i];
+    field.most_int_part = field.decimals > 0 ? field.width - field.decimals - 1 : field.width;
     if (field.written) {
       field.end_col = tables.end_col[i];
       field.is_integer = tables.is_integer[i];
@@ -437,9 +440,9 @@ inline void put_blanks(char* line, std::size_t length) {
           if (missing) return;  // its field stays blank
           const FieldSpec& field = fields[k];
           // Were the token read into the running maxima, they would change.
-          const bool fits = length <= field.width && decimals <= field.decimals &&
-                            (field.decimals <= 0 || int_part + field.decimals + 1 <= field.width);
-          if (!fits) {
+          const int room =
+              (field.width - length) | (field.decimals - decimals) | (field.most_int_part - int_part);
+          if (room < 0) {
             changed = true;
             return;
           }
