@@ -99,33 +99,73 @@ inline bool put_number_word(char* field_end, std::string_view token, const char*
 inline constexpr std::uint64_t LOW_BYTES[9] = {
     0, 0xff, 0xffff, 0xffffff, 0xffffffff, 0xffffffffff, 0xffffffffffff, 0xffffffffffffff, ~std::uint64_t{0}};
 
+// What the first characters of a token allow for the word-wide store. A character is
+// of one of these kinds:
+inline constexpr unsigned LEAD_OTHER = 0, LEAD_NONZERO = 1, LEAD_ZERO = 2, LEAD_POINT = 3, LEAD_MINUS = 4;
+struct LeadKinds {
+  unsigned char of[256];
+};
+inline constexpr LeadKinds LEAD_KINDS = [] {
+  LeadKinds kinds{};
+  for (int ch = '1'; ch <= '9'; ++ch) kinds.of[ch] = LEAD_NONZERO;
+  kinds.of[static_cast<unsigned char>('0')] = LEAD_ZERO;
+  kinds.of[static_cast<unsigned char>('.')] = LEAD_POINT;
+  kinds.of[static_cast<unsigned char>('-')] = LEAD_MINUS;
+  return kinds;
+}();
+
+// For the kinds of a token's first and second characters (other when it has one) and
+// whether a third is a nonzero digit, at first | second << 3 | third << 6: whether the
+// text is the token's own characters in a whole-number field (the digits before the
+// point) and in a fixed-point field, and whether the zero before a point is dropped.
+inline constexpr unsigned SHAPE_INTEGER = 1, SHAPE_FIXED = 2, SHAPE_DROP = 4;
+struct LeadShapes {
+  unsigned char of[128];
+};
+inline constexpr LeadShapes LEAD_SHAPES = [] {
+  LeadShapes shapes{};
+  for (unsigned key = 0; key < 128; ++key) {
+    const unsigned first = key & 7, second = (key >> 3) & 7;
+    const bool third_nonzero = (key >> 6) != 0;
+    unsigned shape = 0;
+    // A nonzero digit leads, after a sign or none, or a zero alone: a sign stands only
+    // before a nonzero digit, so that a zero never has one.
+    if (first == LEAD_NONZERO || (first == LEAD_MINUS && second == LEAD_NONZERO) ||
+        (first == LEAD_ZERO && (second == LEAD_OTHER || second == LEAD_POINT)))
+      shape |= SHAPE_INTEGER;
+    if (first == LEAD_NONZERO || first == LEAD_POINT || (first == LEAD_MINUS && second == LEAD_NONZERO) ||
+        (first == LEAD_MINUS && second == LEAD_POINT && third_nonzero))
+      shape |= SHAPE_FIXED;
+    // No digit before the point when the magnitude is below 1.
+    if (first == LEAD_ZERO && second == LEAD_POINT) shape |= SHAPE_FIXED | SHAPE_DROP;
+    shapes.of[key] = static_cast<unsigned char>(shape);
+  }
+  return shapes;
+}();
+
 [[gnu::always_inline]] inline bool put_number_forward(char* field_end, const char* token, int length,
                                                       int int_part, bool is_integer, int decimals) {
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
-    const unsigned first = static_cast<unsigned char>(token[0]);
-    const unsigned second = static_cast<unsigned char>(token[1]);
-    const auto nonzero_digit = [](unsigned ch) { return ch - '1' < 9u; };
-    // A nonzero digit leads: the text is the token's own characters.
-    const bool lead = nonzero_digit(first) | ((first == '-') & (length >= 2) & nonzero_digit(second));
+    // The characters after the first count only when they are the token's.
+    const unsigned first = LEAD_KINDS.of[static_cast<unsigned char>(token[0])];
+    const unsigned second = LEAD_KINDS.of[static_cast<unsigned char>(token[1])] & (length >= 2 ? 7u : 0u);
+    const unsigned third =
+        (LEAD_KINDS.of[static_cast<unsigned char>(token[2])] == LEAD_NONZERO) & (length >= 3);
+    const unsigned shape = LEAD_SHAPES.of[first | second << 3 | third << 6];
     constexpr std::uint64_t blanks = 0x2020202020202020u;
     std::uint64_t word;
     if (is_integer) {
-      // The digits before the point: a nonzero lead, or a zero alone.
-      if (!(lead | ((first == '0') & (int_part == 1))) || int_part > 8) return false;
+      if ((shape & SHAPE_INTEGER) == 0 || int_part > 8) return false;
       std::memcpy(&word, token, sizeof word);
       word = (word & LOW_BYTES[int_part]) | (blanks & ~LOW_BYTES[int_part]);
       std::memcpy(field_end - int_part, &word, sizeof word);
       return true;
     }
-    // The zero before a point is dropped when the magnitude is below 1; a point may lead,
-    // but a sign only before a nonzero digit.
-    const bool drop = (first == '0') & (second == '.') & (length >= 2);
-    const bool point_first = (first == '.') | ((first == '-') & (second == '.') & (length >= 3) &
-                                               nonzero_digit(static_cast<unsigned char>(token[2])));
-    if (!(lead | drop | point_first)) return false;
-    const int core = length - (drop ? 1 : 0);
+    if ((shape & SHAPE_FIXED) == 0) return false;
+    const int drop = (shape & SHAPE_DROP) != 0 ? 1 : 0;
+    const int core = length - drop;
     constexpr std::uint64_t zeros = 0x3030303030303030u;
     const bool has_point = int_part < length;
     // Zeros up to the field's places, after a point of the field's own if the token has none.
@@ -133,7 +173,7 @@ inline constexpr std::uint64_t LOW_BYTES[9] = {
     const int suffix_length = has_point ? decimals - (length - int_part - 1) : 1 + decimals;
     const int total = core + suffix_length;
     if (total > 8 || suffix_length < 0) return false;
-    std::memcpy(&word, token + (drop ? 1 : 0), sizeof word);
+    std::memcpy(&word, token + drop, sizeof word);
     word = (word & LOW_BYTES[core]) | ((suffix & LOW_BYTES[suffix_length]) << ((8 * core) & 63)) |
            (blanks & ~LOW_BYTES[total]);
     std::memcpy(field_end - total, &word, sizeof word);
