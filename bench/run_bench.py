@@ -4,6 +4,9 @@
 For every benchmark document it runs, round after round (A B A B ...):
   floor     the tight floor: read the document twice and write a file of the output's
             size in blocks of 1 MiB (cat, dd)
+  durable   the same floor with the file put on the disk before the end (dd conv=fsync),
+            as Kelvanto must put its output before it replaces a file; where the disk
+            takes long to make bytes durable, this is the floor a safe output can reach
   kelvanto  the whole run, piped, with the default number of jobs (one per hardware
             thread): the answers come from a file, the transcript goes to a pipe that
             this script drains
@@ -40,6 +43,11 @@ TARGET_FLOOR_RATIO = {"a": 1.5, "b": 2.0, "c": 2.0}
 TARGET_SINGLE_FLOOR_RATIO = {"a": 3.0}
 TARGET_PEER_RATIO = 100.0
 TARGET_PEAK_MB = 10.0
+FLOORS = ("floor", "durable")
+
+
+def by_name_in(tools, name):
+    return next(tool for tool in tools if tool.name == name)
 
 
 def sha256_of(path):
@@ -146,6 +154,7 @@ def tools_for(key, work, kelvanto, keep_empty):
     answers, _ = write_answers(work, key, "kelvanto_%s.dat" % key)
     single_answers, _ = write_answers(work, key, "jobs1_%s.dat" % key, "_jobs1")
     tools = [Tool("floor", "floor_%s.dat" % key, None),
+             Tool("durable", "durable_%s.dat" % key, None),
              Tool("kelvanto", "kelvanto_%s.dat" % key, [kelvanto], stdin=answers),
              Tool("jobs-1", "jobs1_%s.dat" % key, [kelvanto, "--jobs", "1"], stdin=single_answers)]
     python = [sys.executable, os.path.join(HERE, "peers", "convert.py"), document, "python_%s.dat" % key]
@@ -164,10 +173,11 @@ def run_tool(helper, tool, work, document, output_size):
     if os.path.exists(output):
         os.remove(output)  # a fresh output file: the run asks no overwrite question
     command = tool.command
-    if tool.name == "floor":
+    if tool.name in FLOORS:
         command = ["sh", "-c", 'cat "$1" > /dev/null && cat "$1" > /dev/null && '
-                   'dd if=/dev/zero of="$3" bs=1M count="$2" iflag=count_bytes status=none',
-                   "floor", document, str(output_size), tool.output]
+                   'dd if=/dev/zero of="$3" bs=1M count="$2" iflag=count_bytes status=none $4',
+                   "floor", document, str(output_size), tool.output,
+                   "conv=fsync" if tool.name == "durable" else ""]
     stdout = os.path.join(work, tool.stdout) if tool.stdout else (None if tool.stdin else os.devnull)
     stdin = tool.stdin
     seconds, peak, status, errors = timed_run(helper, command, work, stdin, stdout)
@@ -222,7 +232,7 @@ def main():
         size = os.path.getsize(os.path.join(work, document))
         _, keep_empty = write_answers(work, key, "kelvanto_%s.dat" % key)
         tools = tools_for(key, work, kelvanto, keep_empty)
-        kelvanto_tool = tools[1]
+        kelvanto_tool = by_name_in(tools, "kelvanto")
         print("\ndocument %s: %.1f MB, %d rounds" % (key, size / 1e6, options.runs), flush=True)
         try:
             # The first Kelvanto run gives the output size for the floor.
@@ -242,15 +252,16 @@ def main():
         print("  %-9s %9s %9s %9s   %s" % ("", "median s", "MB/s", "peak MB",
                                            "ratio of kelvanto (default / --jobs 1)"))
         base = statistics.median(kelvanto_tool.times)
-        single = statistics.median(tools[2].times)
+        single = statistics.median(by_name_in(tools, "jobs-1").times)
         for tool in tools:
             median = statistics.median(tool.times)
             if tool.name == "kelvanto":
                 ratio = "%.2fx the speed of --jobs 1" % (single / base)
             elif tool.name == "jobs-1":
                 ratio = ""
-            elif tool.name == "floor":
-                ratio = "%.2fx / %.2fx the floor's time" % (base / median, single / median)
+            elif tool.name in FLOORS:
+                ratio = "%.2fx / %.2fx the %s's time" % (base / median, single / median,
+                                                          "floor" if tool.name == "floor" else "durable floor")
             else:
                 ratio = "%.1fx / %.1fx faster" % (median / base, median / single)
             print("  %-9s %9.3f %9.1f %9.1f   %s" % (tool.name, median, size / 1e6 / median,
@@ -285,12 +296,14 @@ def main():
         base = statistics.median(by_name["kelvanto"].times)
         single = statistics.median(by_name["jobs-1"].times)
         floor = statistics.median(by_name["floor"].times)
+        durable = statistics.median(by_name["durable"].times)
         floor_ratio, single_ratio = base / floor, single / floor
-        peers = [statistics.median(t.times) for t in tools if t.name not in ("floor", "kelvanto", "jobs-1")]
+        peers = [statistics.median(t.times) for t in tools if t.name not in FLOORS + ("kelvanto", "jobs-1")]
         slowest_peer = min(peers) / base
         peak = max(max(by_name["kelvanto"].peaks), max(by_name["jobs-1"].peaks))
-        line = ("  %s: %.2fx the floor (--jobs 1: %.2fx), %.1fx faster than the fastest peer, peak %.1f MB"
-                % (key, floor_ratio, single_ratio, slowest_peer, peak))
+        line = ("  %s: %.2fx the floor (--jobs 1: %.2fx; against the durable floor %.2fx and %.2fx), "
+                "%.1fx faster than the fastest peer, peak %.1f MB"
+                % (key, floor_ratio, single_ratio, base / durable, single / durable, slowest_peer, peak))
         misses = []
         if key in TARGET_FLOOR_RATIO and floor_ratio > TARGET_FLOOR_RATIO[key]:
             misses.append("floor ratio above %g" % TARGET_FLOOR_RATIO[key])
@@ -317,7 +330,7 @@ def check_outputs(key, work, tools, sums, checked, record):
     """Compares every output with Kelvanto's, and Kelvanto's with the stored checksum.
     With record, the checksum is stored only when every peer wrote the same bytes."""
     faults = []
-    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools if tool.name != "floor"}
+    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools if tool.name not in FLOORS}
     reference = digests["kelvanto"]
     for name, digest in digests.items():
         if name != "kelvanto" and digest != reference:

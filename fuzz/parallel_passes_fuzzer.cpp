@@ -45,7 +45,9 @@ PassResult run_passes(const std::string& text, RunTables& tables, const PassSett
   told = 0;
   data_pass(
       document, tables, settings, [&](std::int64_t lines) { told += lines; },
-      [&](std::string_view lines) { result.lines += lines; });
+      [&](std::span<const std::string_view> groups) {
+        for (std::string_view lines : groups) result.lines += lines;
+      });
   if (told != result.census.case_count) fail("the data pass told of another number of lines");
   return result;
 }

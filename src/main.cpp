@@ -116,6 +116,9 @@ int run_in_chosen_frontend(const RunRequest& request, bool colours) {
     }
   }
 #endif
+  // The terminal shows the transcript and the screen's texts, never its pixels: the
+  // framebuffer is not drawn.
+  screen->pixels_kept = false;
   TerminalView view(stdout, isatty(STDOUT_FILENO) == 1, input_is_terminal, colours);
   TerminalInput input(stdin, view);
   const RunOutcome outcome = run_with(*screen, input, view, request);

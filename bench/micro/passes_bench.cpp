@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ void BM_CensusPass(benchmark::State& state) {
   const std::string& text = document_text();
   for (auto _ : state) {
     auto document = memory_document(text);
-    const CensusFigures figures = census_pass(*document, VARIABLES, PassSettings{1, static_cast<std::size_t>(state.range(0))}, [](std::int64_t) {});
+    const CensusFigures figures = census_pass(
+        *document, VARIABLES, PassSettings{1, static_cast<std::size_t>(state.range(0))}, [](std::int64_t) {});
     benchmark::DoNotOptimize(figures.case_count);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * LINES);
@@ -66,7 +68,8 @@ void BM_DataPass(benchmark::State& state) {
   define_variables(tables, names);
   {
     auto document = memory_document(text);
-    const CensusFigures figures = census_pass(*document, VARIABLES, PassSettings{1, static_cast<std::size_t>(state.range(0))}, [](std::int64_t) {});
+    const CensusFigures figures = census_pass(
+        *document, VARIABLES, PassSettings{1, static_cast<std::size_t>(state.range(0))}, [](std::int64_t) {});
     tables.case_count = figures.case_count;
     tables.max_width = figures.max_width;
     tables.max_decimals = figures.max_decimals;
@@ -78,7 +81,9 @@ void BM_DataPass(benchmark::State& state) {
     auto document = memory_document(text);
     data_pass(
         *document, tables, PassSettings{1, static_cast<std::size_t>(state.range(0))}, [](std::int64_t) {},
-        [&](std::string_view lines) { written += lines.size(); });
+        [&](std::span<const std::string_view> groups) {
+          for (std::string_view lines : groups) written += lines.size();
+        });
   }
   benchmark::DoNotOptimize(written);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * LINES);

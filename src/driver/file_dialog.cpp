@@ -165,4 +165,13 @@ void PendingOutput::write_lines(std::string_view lines) {
   if (!lines.empty()) session.output->write_lines(lines);
 }
 
+void PendingOutput::write_line_groups(std::span<const std::string_view> groups) {
+  if (groups.empty()) return;
+  if (session.output_pending()) {
+    write_lines(groups.front());
+    groups = groups.subspan(1);
+  }
+  session.output->write_line_groups(groups);
+}
+
 }  // namespace kelvanto

@@ -27,6 +27,7 @@ struct PendingOutput final : OutputSink {
   explicit PendingOutput(Session& run_session) : session(run_session) {}
   void write_line(std::string_view line) override { write_output_line(session, line); }
   void write_lines(std::string_view lines) override;
+  void write_line_groups(std::span<const std::string_view> groups) override;
 };
 
 // A typed name with its leading and trailing blanks dropped, as it is used to test for

@@ -14,7 +14,7 @@ void write_data(DataPasses& passes, RunTables& tables) {
   data_pass(
       passes.document, tables, pass_settings(passes.jobs),
       [&](std::int64_t lines) { spin_progress_lines(passes.ui, lines); },
-      [&](std::string_view lines) { passes.output.write_lines(lines); });
+      [&](std::span<const std::string_view> groups) { passes.output.write_line_groups(groups); });
 }
 
 }  // namespace kelvanto

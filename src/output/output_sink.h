@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace kelvanto {
@@ -15,6 +16,10 @@ struct OutputSink {
   virtual void write_lines(std::string_view lines) {
     for (std::size_t end; (end = lines.find("\r\n")) != std::string_view::npos; lines.remove_prefix(end + 2))
       write_line(lines.substr(0, end));
+  }
+  // Groups of such lines, in order; a sink that can takes them in one write.
+  virtual void write_line_groups(std::span<const std::string_view> groups) {
+    for (std::string_view lines : groups) write_lines(lines);
   }
 };
 

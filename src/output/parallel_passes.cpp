@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -483,6 +484,41 @@ void data_scan(Block& block, std::size_t from, const DataShape& shape) {
     data_lines_plain(block, from, shape);
 }
 
+// The output of blocks taken in turn, held until several can go to the file in one
+// write: a file system has a cost for every write. A held block's output is swapped
+// for a spare, so that the block is free to be read into again at once.
+class GatheredWrites {
+ public:
+  using WriteGroups = std::function<void(std::span<const std::string_view>)>;
+  GatheredWrites(const WriteGroups& write_groups, std::size_t out_size) : write_groups_(write_groups) {
+    // About this many bytes a write; a block's output that large alone is not held.
+    constexpr std::size_t GATHERED = std::size_t{256} << 10;
+    const std::size_t spares = out_size == 0 ? 0 : (GATHERED + out_size - 1) / out_size - 1;
+    spares_.assign(spares, std::vector<char>(out_size));
+    held_.reserve(spares);
+    views_.reserve(spares + 1);
+  }
+  // Lines at the start of out, which is then free for the next lines.
+  void take(std::vector<char>& out, std::size_t size) {
+    views_.emplace_back(out.data(), size);
+    if (spares_.empty()) return write_held();
+    held_.push_back(std::move(out));
+    out = std::move(spares_.back());
+    spares_.pop_back();
+  }
+  void write_held() {
+    if (!views_.empty()) write_groups_(views_);
+    views_.clear();
+    for (std::vector<char>& out : held_) spares_.push_back(std::move(out));
+    held_.clear();
+  }
+
+ private:
+  const WriteGroups& write_groups_;
+  std::vector<std::vector<char>> spares_, held_;
+  std::vector<std::string_view> views_;
+};
+
 }  // namespace
 
 int hardware_jobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -563,7 +599,8 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
 }
 
 void data_pass(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
-               const LinesDone& lines_done, const std::function<void(std::string_view)>& write_lines) {
+               const LinesDone& lines_done,
+               const std::function<void(std::span<const std::string_view>)>& write_line_groups) {
   const std::int64_t case_count = tables.case_count;
   if (case_count <= 0) return;
   const DataShape shape = data_shape(tables);
@@ -579,20 +616,29 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     capacity = block_capacity(settings, 1, DATA_BLOCK_COST);
   }
   std::vector<Block> blocks = make_blocks(count, capacity);
-  for (Block& block : blocks) block.out.resize(std::max(2 * capacity, line_size) / line_size * line_size);
+  // The stores of a block's last line may reach OUT_SLACK bytes past it.
+  const std::size_t out_size = std::max(2 * capacity, line_size) / line_size * line_size + OUT_SLACK;
+  for (Block& block : blocks) block.out.resize(out_size);
+  GatheredWrites writes(write_line_groups, out_size);
   std::int64_t written = 0;
 
   const auto take = [&](Block& block) {
     for (;;) {
       const std::int64_t wanted = std::min(block.lines, case_count - written);
       if (wanted > 0) {
-        write_lines(std::string_view(block.out.data(), static_cast<std::size_t>(wanted) * line_size));
+        writes.take(block.out, static_cast<std::size_t>(wanted) * line_size);
         written += wanted;
         lines_done(wanted);
       }
       // Lines after the cases of the census are not read, as a single pass would not.
-      if (written == case_count) return true;
-      if (block.changed) throw FatalError(DOCUMENT_CHANGED);
+      if (written == case_count) {
+        writes.write_held();
+        return true;
+      }
+      if (block.changed) {
+        writes.write_held();
+        throw FatalError(DOCUMENT_CHANGED);
+      }
       if (block.resume_at >= block.size) return false;
       // The block's output was full: the rest of its lines are written here.
       data_scan(block, block.resume_at, shape);
@@ -606,6 +652,7 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   std::vector<FoundValue> values(static_cast<std::size_t>(tables.variable_count) + 1);
   std::string line(shape.line_length + 8 + 2, ' ');
   const auto long_line = [&] {
+    writes.write_held();  // the lines before it go first
     widths = tables.max_width;
     places = tables.max_decimals;
     int_parts.assign(tables.variable_count, 0);
@@ -625,13 +672,15 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     put_fields(shape, text, values.data(), record.values_found, record.text);
     text[shape.line_length] = '\r';
     text[shape.line_length + 1] = '\n';
-    write_lines(std::string_view(text, line_size));
+    const std::string_view lines(text, line_size);
+    write_line_groups(std::span<const std::string_view>(&lines, 1));
     lines_done(1);
     return ++written == case_count;
   };
 
   run_blocks(
       document, blocks, capacity, jobs, [&](Block& block) { data_scan(block, 0, shape); }, take, long_line);
+  writes.write_held();
   if (written < case_count) throw FatalError(DOCUMENT_CHANGED);
 }
 

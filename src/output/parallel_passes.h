@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "base/one_based.h"
@@ -47,11 +48,13 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
                           const LinesDone& lines_done);
 
 // Reads tables.case_count lines from the document's position and hands their
-// fixed-column lines, each ended with CR LF, to write_lines in document order. The
+// fixed-column lines, each ended with CR LF, to write_line_groups in document order
+// (several blocks' lines at a time). The
 // fields are those the census measured: a value that no longer fits its field, or a
 // document that ends early, means the document changed, and ends the pass with the
 // fatal error (after the lines before it were handed on).
 void data_pass(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
-               const LinesDone& lines_done, const std::function<void(std::string_view)>& write_lines);
+               const LinesDone& lines_done,
+               const std::function<void(std::span<const std::string_view>)>& write_line_groups);
 
 }  // namespace kelvanto

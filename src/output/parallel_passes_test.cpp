@@ -130,7 +130,9 @@ TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
         lines_told = 0;
         data_pass(
             *document, tables, settings, [&](std::int64_t lines) { lines_told += lines; },
-            [&](std::string_view lines) { written += lines; });
+            [&](std::span<const std::string_view> groups) {
+              for (std::string_view lines : groups) written += lines;
+            });
         EXPECT_EQ(lines_told, expected.census.case_count);
         ASSERT_EQ(written, expected.lines);
       }
@@ -169,7 +171,9 @@ TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
         const auto run = [&] {
           data_pass(
               *document, tables, PassSettings{jobs, block}, [](std::int64_t) {},
-              [&](std::string_view lines) { written += lines; });
+              [&](std::span<const std::string_view> groups) {
+                for (std::string_view lines : groups) written += lines;
+              });
         };
         if (c.changed) {
           EXPECT_THROW(run(), FatalError);

@@ -167,6 +167,18 @@ void BufferedOutput::write_lines(std::string_view lines) {
   used_ += lines.size();
 }
 
+void BufferedOutput::write_line_groups(std::span<const std::string_view> groups) {
+  std::size_t size = 0;
+  for (std::string_view lines : groups) size += lines.size();
+  if (used_ + size <= buffer_.size()) {
+    for (std::string_view lines : groups) write_lines(lines);
+    return;
+  }
+  // Large groups go to the sink as they stand, in one write where it can.
+  flush();
+  sink_->write_pieces(groups);
+}
+
 void BufferedOutput::close() {
   if (closed_) return;
   closed_ = true;

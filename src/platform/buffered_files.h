@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct ByteSource {
 struct ByteSink {
   virtual ~ByteSink() = default;
   virtual void write(const char* bytes, std::size_t size) = 0;
+  // Pieces written one after the other; a sink that can writes them at once.
+  virtual void write_pieces(std::span<const std::string_view> pieces) {
+    for (std::string_view piece : pieces) write(piece.data(), piece.size());
+  }
   virtual void close() = 0;
 };
 
@@ -67,6 +72,7 @@ class BufferedOutput final : public OutputFile {
   ~BufferedOutput() override;
   void write_line(std::string_view line) override;
   void write_lines(std::string_view lines) override;
+  void write_line_groups(std::span<const std::string_view> groups) override;
   void close() override;
 
  private:

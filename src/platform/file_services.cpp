@@ -41,6 +41,10 @@ void OutputFile::write_lines(std::string_view lines) {
   }
 }
 
+void OutputFile::write_line_groups(std::span<const std::string_view> groups) {
+  for (std::string_view lines : groups) write_lines(lines);
+}
+
 std::unique_ptr<DocumentFile> FileServices::open_document(const std::string& name) {
   DocumentOpening opening = try_open_document(name);
   if (!opening.document)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,8 @@ struct OutputFile {
   virtual void write_line(std::string_view line) = 0;
   // Lines that already end with CR LF, written as they stand.
   virtual void write_lines(std::string_view lines);
+  // Groups of such lines, in order.
+  virtual void write_line_groups(std::span<const std::string_view> groups);
   // Writes out what is buffered, makes it durable and replaces the name by the new
   // file; a failure is reported by a thrown FatalError and leaves the name as it was.
   virtual void close() = 0;

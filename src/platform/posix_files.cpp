@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "base/run_errors.h"
 #include "platform/background_sync.h"
@@ -117,6 +120,34 @@ class TemporaryFileSink final : public TemporarySink {
       bytes += done;
       size -= static_cast<std::size_t>(done);
       written_ += static_cast<std::uint64_t>(done);
+    }
+    start_writeback();
+  }
+
+  void write_pieces(std::span<const std::string_view> pieces) override {
+    // One system call for several pieces: a file system has a cost for every write.
+    constexpr std::size_t MOST_PIECES = 64;
+    while (!pieces.empty()) {
+      iovec vectors[MOST_PIECES];
+      const std::size_t count = std::min(pieces.size(), MOST_PIECES);
+      for (std::size_t i = 0; i < count; ++i)
+        vectors[i] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+      ssize_t done = ::writev(fd_, vectors, static_cast<int>(count));
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      written_ += static_cast<std::uint64_t>(done);
+      // What a short write left of the pieces is written piece by piece.
+      std::size_t i = 0;
+      for (; i < count && static_cast<std::size_t>(done) >= pieces[i].size(); ++i)
+        done -= static_cast<ssize_t>(pieces[i].size());
+      if (i < count) {
+        const std::string_view rest = pieces[i].substr(static_cast<std::size_t>(done));
+        write(rest.data(), rest.size());
+        ++i;
+      }
+      pieces = pieces.subspan(i);
     }
     start_writeback();
   }

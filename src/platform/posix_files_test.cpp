@@ -9,6 +9,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "base/run_errors.h"
 #include "platform/signal_cleanup.h"
@@ -58,6 +60,33 @@ TEST_F(PosixOutput, TheNameIsReplacedOnlyWhenTheOutputIsClosed) {
   struct stat info {};
   ASSERT_EQ(::stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Groups of lines mixed with single lines, small ones through the buffer and large ones
+// written by the system a group list at a time (more groups than one call takes), keep
+// their order and every byte; the output is flushed to the disk as it grows.
+TEST_F(PosixOutput, GroupsOfLinesKeepTheirOrder) {
+  PosixFiles files;
+  auto output = files.open_output(out);
+  std::string expected;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 300; ++i)
+    texts.push_back(std::string(static_cast<std::size_t>(i * 997 % 70000), static_cast<char>('a' + i % 26)) +
+                    "\r\n");
+  for (int round = 0; round < 3; ++round) {
+    output->write_line("single " + std::to_string(round));
+    expected += "single " + std::to_string(round) + "\r\n";
+    std::vector<std::string_view> groups;
+    for (std::size_t i = static_cast<std::size_t>(round); i < texts.size();
+         i += 1 + static_cast<std::size_t>(round)) {
+      groups.push_back(texts[i]);
+      expected += texts[i];
+    }
+    output->write_line_groups(groups);
+  }
+  output->close();
+  EXPECT_GT(expected.size(), std::size_t{16} << 20);  // past the flushes made on the way
+  EXPECT_EQ(contents(), expected);
 }
 
 TEST_F(PosixOutput, AnOutputNotClosedLeavesNoTrace) {

@@ -11,6 +11,10 @@ void ReplacingOutput::write_line(std::string_view line) { buffered_.write_line(l
 
 void ReplacingOutput::write_lines(std::string_view lines) { buffered_.write_lines(lines); }
 
+void ReplacingOutput::write_line_groups(std::span<const std::string_view> groups) {
+  buffered_.write_line_groups(groups);
+}
+
 void ReplacingOutput::close() {
   if (attempted_) {
     // A failed attempt left bytes out: the temporary file is no complete output.

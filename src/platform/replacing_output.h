@@ -25,6 +25,7 @@ class ReplacingOutput final : public OutputFile {
   ReplacingOutput(std::unique_ptr<TemporarySink> sink, std::size_t buffer_size = 1 << 16);
   void write_line(std::string_view line) override;
   void write_lines(std::string_view lines) override;
+  void write_line_groups(std::span<const std::string_view> groups) override;
   void close() override;
 
  private:
