@@ -100,6 +100,7 @@ bench: build
 	@bash scripts/install-deps.sh bench
 	python3 bench/run_bench.py --build $(BUILD)
 	python3 bench/startup.py --build $(BUILD)
+	bash bench/window_bench.sh $(BUILD)
 
 # The 1,000,000-case document converted in the web page, beside the native run.
 .PHONY: web-bench
