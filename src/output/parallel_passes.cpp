@@ -334,7 +334,7 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int var
 
 void census_scan(Block& block, int variable_count) {
   classify(best_kernel(), block.text.data(), block.size, block.masks.data());
-  if (has_bit_instructions())
+  if (use_bit_instructions())
     census_lines_with_bits(block, variable_count);
   else
     census_lines_plain(block, variable_count);
@@ -478,7 +478,7 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void data_lines_with_bits(Block& block, std::size
 
 void data_scan(Block& block, std::size_t from, const DataShape& shape) {
   if (from == 0) classify(best_kernel(), block.text.data(), block.size, block.masks.data());
-  if (has_bit_instructions())
+  if (use_bit_instructions())
     data_lines_with_bits(block, from, shape);
   else
     data_lines_plain(block, from, shape);

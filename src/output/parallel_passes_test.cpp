@@ -11,6 +11,7 @@
 #include "output/case_reader.h"
 #include "output/field_layout.h"
 #include "output/field_text.h"
+#include "output/value_scan.h"
 #include "platform/buffered_files.h"
 #include "testing/memory_files.h"
 #include "testing/test_platform.h"
@@ -107,35 +108,47 @@ TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
     for (int v = 1; v <= variables; ++v) tables.is_dropped[v] = rng() % 6 == 0;
     const Reference expected = reference_passes(text, tables);
 
-    for (int jobs : {1, 2, 3, 15}) {
-      for (std::size_t block : {16u, 100u, 4096u, 0u}) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(jobs) + " jobs, blocks of " +
-                     std::to_string(block));
-        const PassSettings settings{jobs, block};
-        auto document = open(text, 64);
-        std::int64_t lines_told = 0;
-        const CensusFigures census =
-            census_pass(*document, variables, settings, [&](std::int64_t lines) { lines_told += lines; });
-        EXPECT_EQ(lines_told, expected.census.case_count);
-        ASSERT_EQ(census.case_count, expected.census.case_count);
-        ASSERT_EQ(census.max_width.items, expected.census.max_width.items);
-        ASSERT_EQ(census.max_decimals.items, expected.census.max_decimals.items);
-        EXPECT_EQ(census.short_case_count, expected.census.short_case_count);
-        EXPECT_EQ(census.first_short_case, expected.census.first_short_case);
-        EXPECT_EQ(census.long_case_count, expected.census.long_case_count);
-        EXPECT_EQ(census.first_long_case, expected.census.first_long_case);
+    struct Run {
+      int jobs;
+      std::size_t block;
+      bool bit_instructions;  // the passes' build for them, where the processor has them
+    };
+    std::vector<Run> runs;
+    for (int jobs : {1, 2, 3, 15})
+      for (std::size_t block : {16u, 100u, 4096u, 0u}) runs.push_back({jobs, block, true});
+    for (int jobs : {1, 3})
+      for (std::size_t block : {16u, 0u}) runs.push_back({jobs, block, false});
+    for (const Run& run : runs) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(run.jobs) + " jobs, blocks of " +
+                   std::to_string(run.block) + (run.bit_instructions ? "" : ", plain build"));
+      allow_bit_instructions(run.bit_instructions);
+      struct Restore {
+        ~Restore() { allow_bit_instructions(true); }
+      } restore;
+      const PassSettings settings{run.jobs, run.block};
+      auto document = open(text, 64);
+      std::int64_t lines_told = 0;
+      const CensusFigures census =
+          census_pass(*document, variables, settings, [&](std::int64_t lines) { lines_told += lines; });
+      EXPECT_EQ(lines_told, expected.census.case_count);
+      ASSERT_EQ(census.case_count, expected.census.case_count);
+      ASSERT_EQ(census.max_width.items, expected.census.max_width.items);
+      ASSERT_EQ(census.max_decimals.items, expected.census.max_decimals.items);
+      EXPECT_EQ(census.short_case_count, expected.census.short_case_count);
+      EXPECT_EQ(census.first_short_case, expected.census.first_short_case);
+      EXPECT_EQ(census.long_case_count, expected.census.long_case_count);
+      EXPECT_EQ(census.first_long_case, expected.census.first_long_case);
 
-        document->rewind();
-        std::string written;
-        lines_told = 0;
-        data_pass(
-            *document, tables, settings, [&](std::int64_t lines) { lines_told += lines; },
-            [&](std::span<const std::string_view> groups) {
-              for (std::string_view lines : groups) written += lines;
-            });
-        EXPECT_EQ(lines_told, expected.census.case_count);
-        ASSERT_EQ(written, expected.lines);
-      }
+      document->rewind();
+      std::string written;
+      lines_told = 0;
+      data_pass(
+          *document, tables, settings, [&](std::int64_t lines) { lines_told += lines; },
+          [&](std::span<const std::string_view> groups) {
+            for (std::string_view lines : groups) written += lines;
+          });
+      EXPECT_EQ(lines_told, expected.census.case_count);
+      ASSERT_EQ(written, expected.lines);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "output/value_scan.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -188,6 +189,18 @@ bool has_bit_instructions() {
 #else
   return false;
 #endif
+}
+
+namespace {
+std::atomic<bool> bit_instructions_allowed{true};
+}  // namespace
+
+bool use_bit_instructions() {
+  return has_bit_instructions() && bit_instructions_allowed.load(std::memory_order_relaxed);
+}
+
+void allow_bit_instructions(bool allowed) {
+  bit_instructions_allowed.store(allowed, std::memory_order_relaxed);
 }
 
 namespace {

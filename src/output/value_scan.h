@@ -189,6 +189,10 @@ template <typename OnValue>
 
 // Whether this processor has those instructions.
 bool has_bit_instructions();
+// Whether the passes use them: where the processor has them, unless they were turned
+// off, so that the passes' plain build can be compared with the other.
+bool use_bit_instructions();
+void allow_bit_instructions(bool allowed);
 
 // The same values as FoundValue entries of out (at least max_values of them), by the
 // scan compiled with the bit instructions where with_bit_instructions is true and the
