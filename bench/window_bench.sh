@@ -4,7 +4,7 @@
 # Usage: window_bench.sh [BUILD]
 set -euo pipefail
 build=${1:-build}
-bench="$build/src/frontend/window/kelvanto_window_bench"
+bench="$build/bench/micro/kelvanto_window_bench"
 if [ ! -x "$bench" ]; then
   echo "window benchmark: not built (configure $build with -DKELVANTO_BENCHMARKS=ON and SDL2 installed)"
   exit 0
