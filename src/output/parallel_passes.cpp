@@ -260,9 +260,10 @@ int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCK
 
 // The figures of a line's values go as bytes into a line of figures, four to a value
 // (width, integer part, decimals, none), and are taken into the block's maxima 16 bytes
-// at a time when the line ends. Entries past the line's values are those of earlier
-// lines of the block, whose maxima are taken already. A figure too large for a byte
-// is taken into the block's maxima at once.
+// at a time a line later: lines take turns between two lines of figures, so that the
+// wide loads do not wait for the narrow stores just made. Entries past a line's values
+// are those of earlier lines of the block, whose maxima are taken already. A figure too
+// large for a byte is taken into the block's maxima at once.
 inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, std::size_t bytes) {
 #ifdef __SSE2__
   for (std::size_t at = 0; at < bytes; at += 16) {
@@ -287,7 +288,9 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   int* const widths = block.widths.data();
   int* const decimals = block.decimals.data();
   int* const int_parts = block.int_parts.data();
-  std::uint8_t* const line_figures = block.line_figures.data();
+  std::uint8_t* line_figures = block.line_figures.data();
+  std::uint8_t* earlier_figures = line_figures + block.figure_maxima.size();
+  std::size_t earlier_bytes = 0;
   std::uint8_t* const maxima = block.figure_maxima.data();
   walk_lines(block, 0, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
     bool extra = false;
@@ -307,7 +310,9 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
           figures &= missing ? 0u : ~0u;
           std::memcpy(line_figures + 4 * k, &figures, sizeof figures);
         });
-    take_line_figures(line_figures, maxima, 4 * static_cast<std::size_t>(found));
+    take_line_figures(earlier_figures, maxima, earlier_bytes);
+    earlier_bytes = 4 * static_cast<std::size_t>(found);
+    std::swap(line_figures, earlier_figures);
     ++block.lines;
     if (found < variable_count) {
       if (block.short_count++ == 0) block.first_short = block.lines;
@@ -316,6 +321,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
     }
     return true;
   });
+  take_line_figures(earlier_figures, maxima, earlier_bytes);
   for (int k = 0; k < variable_count; ++k) {
     const std::uint8_t* const most = maxima + 4 * k;
     widths[k] = std::max<int>(widths[k], most[0]);
@@ -543,8 +549,8 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     block.widths.resize(static_cast<std::size_t>(variable_count) + 1);
     block.decimals.resize(static_cast<std::size_t>(variable_count) + 1);
     block.int_parts.resize(static_cast<std::size_t>(variable_count) + 1);
-    block.line_figures.resize((4 * static_cast<std::size_t>(variable_count) + 15) / 16 * 16);
-    block.figure_maxima.resize(block.line_figures.size());
+    block.figure_maxima.resize((4 * static_cast<std::size_t>(variable_count) + 15) / 16 * 16);
+    block.line_figures.resize(2 * block.figure_maxima.size());  // two lines, taking turns
   }
   const auto note_short = [&](std::int64_t case_number) {
     if (figures.short_case_count++ == 0) figures.first_short_case = case_number;

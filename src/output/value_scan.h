@@ -147,9 +147,10 @@ template <typename OnValue>
       starts &= starts - 1;
       ends &= ends - 1;
       const int length = stop - first;
-      // The characters before the token's point, or all of them: the bit above the
-      // window's last keeps the count from a zero word, for which it would branch.
-      const int int_part = std::min(std::countr_zero((points >> first) | (std::uint64_t{1} << 63)), length);
+      // The characters before the token's point, or all of them: the bit just past the
+      // token stops the count there (a token of the loop is shorter than the window), so
+      // that neither a zero word nor a point after the token costs a branch.
+      const int int_part = std::countr_zero((points >> first) | (std::uint64_t{1} << length));
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found + i, at + static_cast<std::size_t>(first), length, int_part, decimals,
             ((carets >> first) & 1) != 0);
