@@ -88,13 +88,6 @@ inline bool put_number_word(char* field_end, std::string_view token, const char*
   }
 }
 
-// The same text once more, for fields put from the first to the last: the text is
-// found from a token already measured (int_part characters before its point, length
-// when it has none) and stored as eight bytes that begin where the text begins and end
-// in blanks, so that it covers the blanks of the fields after it but nothing before it.
-// Nine bytes from token may be read. Returns false, writing nothing, where put_number_text
-// is needed: a text longer than eight bytes, a sign before a zero, leading zeros, an
-// integer field's empty text, or a fixed-point field's zero without a point.
 // The masks of the low 0 to 8 bytes of a word.
 inline constexpr std::uint64_t LOW_BYTES[9] = {
     0, 0xff, 0xffff, 0xffffff, 0xffffffff, 0xffffffffff, 0xffffffffffff, 0xffffffffffffff, ~std::uint64_t{0}};
@@ -143,17 +136,14 @@ inline constexpr LeadShapes LEAD_SHAPES = [] {
   return shapes;
 }();
 
-[[gnu::always_inline]] inline bool put_number_forward(char* field_end, const char* token, int length,
-                                                      int int_part, bool is_integer, int decimals) {
+// The store itself, for a token whose text is its own characters (shape), without the
+// zero before its point where drop is 1.
+[[gnu::always_inline]] inline bool put_shaped_forward(char* field_end, const char* token, int length,
+                                                      int int_part, bool is_integer, int decimals,
+                                                      unsigned shape, int drop) {
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
-    // The characters after the first count only when they are the token's.
-    const unsigned first = LEAD_KINDS.of[static_cast<unsigned char>(token[0])];
-    const unsigned second = LEAD_KINDS.of[static_cast<unsigned char>(token[1])] & (length >= 2 ? 7u : 0u);
-    const unsigned third =
-        (LEAD_KINDS.of[static_cast<unsigned char>(token[2])] == LEAD_NONZERO) & (length >= 3);
-    const unsigned shape = LEAD_SHAPES.of[first | second << 3 | third << 6];
     constexpr std::uint64_t blanks = 0x2020202020202020u;
     std::uint64_t word;
     if (is_integer) {
@@ -164,7 +154,6 @@ inline constexpr LeadShapes LEAD_SHAPES = [] {
       return true;
     }
     if ((shape & SHAPE_FIXED) == 0) return false;
-    const int drop = (shape & SHAPE_DROP) != 0 ? 1 : 0;
     const int core = length - drop;
     constexpr std::uint64_t zeros = 0x3030303030303030u;
     const bool has_point = int_part < length;
@@ -179,6 +168,34 @@ inline constexpr LeadShapes LEAD_SHAPES = [] {
     std::memcpy(field_end - total, &word, sizeof word);
     return true;
   }
+}
+
+// The same text once more, for fields put from the first to the last: the text is
+// found from a token already measured (int_part characters before its point, length
+// when it has none) and stored as eight bytes that begin where the text begins and end
+// in blanks, so that it covers the blanks of the fields after it but nothing before it.
+// Nine bytes from token may be read. Returns false, writing nothing, where put_number_text
+// is needed: a text longer than eight bytes, a sign before a zero, leading zeros, an
+// integer field's empty text, or a fixed-point field's zero without a point.
+[[gnu::always_inline]] inline bool put_number_forward(char* field_end, const char* token, int length,
+                                                      int int_part, bool is_integer, int decimals) {
+  // The characters after the first count only when they are the token's.
+  const unsigned first = LEAD_KINDS.of[static_cast<unsigned char>(token[0])];
+  const unsigned second = LEAD_KINDS.of[static_cast<unsigned char>(token[1])] & (length >= 2 ? 7u : 0u);
+  const unsigned third =
+      (LEAD_KINDS.of[static_cast<unsigned char>(token[2])] == LEAD_NONZERO) & (length >= 3);
+  const unsigned shape = LEAD_SHAPES.of[first | second << 3 | third << 6];
+  return put_shaped_forward(field_end, token, length, int_part, is_integer, decimals, shape,
+                            (shape & SHAPE_DROP) != 0 ? 1 : 0);
+}
+
+// The same for a token known to begin with a digit from 1 to 9, or a minus and such a
+// digit: its text is its own characters in either kind of field, so its first
+// characters need not be looked at.
+[[gnu::always_inline]] inline bool put_digits_forward(char* field_end, const char* token, int length,
+                                                      int int_part, bool is_integer, int decimals) {
+  return put_shaped_forward(field_end, token, length, int_part, is_integer, decimals,
+                            SHAPE_INTEGER | SHAPE_FIXED, 0);
 }
 
 // Appends a blank field of width columns: a missing value.

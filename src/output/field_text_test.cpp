@@ -110,11 +110,15 @@ TEST(NumberField, EightByteStoreWritesTheSameField) {
 
 // Fields put from the first to the last: the store begins where the text begins and
 // puts blanks after it. The bytes after the token are digits, points and minus signs,
-// as when a token stands at the end of the text read and old bytes follow it.
+// as when a token stands at the end of the text read and old bytes follow it. The
+// store for a token that begins with a nonzero digit (after a minus or none) is
+// checked on those tokens.
 TEST(NumberField, ForwardStoreWritesTheSameFieldAndBlanksAfterIt) {
-  int stored = 0;
+  int stored = 0, stored_from_digit = 0;
   for (const std::string& token : sample_tokens()) {
     if (token.empty()) continue;  // the scan finds no empty token
+    const std::size_t lead = token[0] == '-' ? 1 : 0;
+    const bool lead_digit = token.size() > lead && token[lead] >= '1' && token[lead] <= '9';
     const std::size_t point = token.find('.');
     const int int_part =
         point == std::string::npos ? static_cast<int>(token.size()) : static_cast<int>(point);
@@ -125,29 +129,35 @@ TEST(NumberField, ForwardStoreWritesTheSameFieldAndBlanksAfterIt) {
       std::string expected;
       append_number_field(expected, 8, token, is_integer, decimals);
       if (expected.size() > 8) continue;
-      for (const char* after : {"99999999", "-.5.-.5.", "        "}) {
-        const std::string text = token + after;
-        std::string field(24, '#');
-        char* const field_end = field.data() + 12;
-        if (!put_number_forward(field_end, text.data(), static_cast<int>(token.size()), int_part, is_integer,
-                                decimals)) {
-          EXPECT_EQ(field, std::string(24, '#')) << token;  // nothing written
-          continue;
+      for (const char* after : {"99999999", "-.5.-.5.", "        "})
+        for (bool from_digit : {false, true}) {
+          if (from_digit && !lead_digit) continue;
+          const std::string text = token + after;
+          std::string field(24, '#');
+          char* const field_end = field.data() + 12;
+          const int length = static_cast<int>(token.size());
+          const bool put =
+              from_digit ? put_digits_forward(field_end, text.data(), length, int_part, is_integer, decimals)
+                         : put_number_forward(field_end, text.data(), length, int_part, is_integer, decimals);
+          if (!put) {
+            EXPECT_EQ(field, std::string(24, '#')) << token;  // nothing written
+            continue;
+          }
+          ++(from_digit ? stored_from_digit : stored);
+          // The text right-justified at field_end; what the store covers before it is left,
+          // after it are blanks.
+          const std::string written = field.substr(0, 12);
+          const std::size_t text_begin = written.find_first_not_of('#');
+          const std::string expected_text = expected.substr(expected.find_first_not_of(' '));
+          ASSERT_NE(text_begin, std::string::npos) << token;
+          EXPECT_EQ(written.substr(text_begin), expected_text) << token << " d" << decimals;
+          EXPECT_EQ(field.substr(12, text_begin + 8 - 12), std::string(text_begin + 8 - 12, ' ')) << token;
+          EXPECT_EQ(field.substr(text_begin + 8), std::string(24 - text_begin - 8, '#')) << token;
         }
-        ++stored;
-        // The text right-justified at field_end; what the store covers before it is left,
-        // after it are blanks.
-        const std::string written = field.substr(0, 12);
-        const std::size_t text_begin = written.find_first_not_of('#');
-        const std::string expected_text = expected.substr(expected.find_first_not_of(' '));
-        ASSERT_NE(text_begin, std::string::npos) << token;
-        EXPECT_EQ(written.substr(text_begin), expected_text) << token << " d" << decimals;
-        EXPECT_EQ(field.substr(12, text_begin + 8 - 12), std::string(text_begin + 8 - 12, ' ')) << token;
-        EXPECT_EQ(field.substr(text_begin + 8), std::string(24 - text_begin - 8, '#')) << token;
-      }
     }
   }
   EXPECT_GT(stored, 1000);  // the common tokens take the fast way
+  EXPECT_GT(stored_from_digit, 500);
 }
 
 TEST(NumberField, MissingIsABlankFieldOfTheFullWidth) {

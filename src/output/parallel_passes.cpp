@@ -297,7 +297,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
     // A caret's figures count as none.
     const int found = scan_values(
         block.masks.data(), begin, end, variable_count, extra,
-        [&](int k, std::size_t, int length, int int_part, int places, bool missing) KELVANTO_INLINE {
+        [&](int k, std::size_t, int length, int int_part, int places, bool missing, bool) KELVANTO_INLINE {
           std::uint32_t figures = static_cast<std::uint32_t>(length | int_part << 8 | places << 16);
           if (length > 255) [[unlikely]] {
             if (!missing) {
@@ -443,23 +443,27 @@ inline void put_blanks(char* line, std::size_t length) {
     bool extra = false;
     scan_values(
         masks, begin, end, shape.variable_count, extra,
-        [&](int k, std::size_t first, int length, int int_part, int decimals, bool missing) KELVANTO_INLINE {
-          if (missing) return;  // its field stays blank
-          const FieldSpec& field = fields[k];
-          // Were the token read into the running maxima, they would change.
-          const int room =
-              (field.width - length) | (field.decimals - decimals) | (field.most_int_part - int_part);
-          if (room < 0) {
-            changed = true;
-            return;
-          }
-          if (!field.written) return;  // a dropped variable's value is read and passed over
-          char* const field_end = line + field.end_col;
-          if (!put_number_forward(field_end, text + first, length, int_part, field.is_integer,
-                                  field.decimals))
-            put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
-                            field.is_integer, field.decimals);
-        });
+        [&](int k, std::size_t first, int length, int int_part, int decimals, bool missing, bool lead_digit)
+            KELVANTO_INLINE {
+              if (missing) return;  // its field stays blank
+              const FieldSpec& field = fields[k];
+              // Were the token read into the running maxima, they would change.
+              const int room =
+                  (field.width - length) | (field.decimals - decimals) | (field.most_int_part - int_part);
+              if (room < 0) {
+                changed = true;
+                return;
+              }
+              if (!field.written) return;  // a dropped variable's value is read and passed over
+              char* const field_end = line + field.end_col;
+              const bool put = lead_digit ? put_digits_forward(field_end, text + first, length, int_part,
+                                                               field.is_integer, field.decimals)
+                                          : put_number_forward(field_end, text + first, length, int_part,
+                                                               field.is_integer, field.decimals);
+              if (!put)
+                put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
+                                field.is_integer, field.decimals);
+            });
     if (changed) {
       block.changed = true;
       return false;

@@ -20,6 +20,7 @@ void classify_scalar(const char* text, std::size_t size, ClassMasks* out) {
       const auto ch = static_cast<unsigned char>(text[b * 64 + k]);
       const std::uint64_t bit = std::uint64_t{1} << k;
       if (ch >= '0' && ch <= '9') masks.digits |= bit;
+      if (ch == '0') masks.zeros |= bit;
       if (ch == '.') masks.points |= bit;
       if (ch == '-') masks.minus |= bit;
       if (ch == '^') masks.carets |= bit;
@@ -47,6 +48,7 @@ void classify_blocks(const char* text, std::size_t size, ClassMasks* out, Block 
 ClassMasks sse2_block(const char* bytes) {
   ClassMasks masks;
   const __m128i zero_digit = _mm_set1_epi8('0');
+  const __m128i zero = _mm_setzero_si128();
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i point = _mm_set1_epi8('.');
   const __m128i minus = _mm_set1_epi8('-');
@@ -61,6 +63,7 @@ ClassMasks sse2_block(const char* bytes) {
       return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << (16 * part);
     };
     masks.digits |= bits(digit);
+    masks.zeros |= bits(_mm_cmpeq_epi8(offset, zero));
     masks.points |= bits(_mm_cmpeq_epi8(x, point));
     masks.minus |= bits(_mm_cmpeq_epi8(x, minus));
     masks.carets |= bits(_mm_cmpeq_epi8(x, caret));
@@ -72,6 +75,7 @@ ClassMasks sse2_block(const char* bytes) {
 [[gnu::target("avx2")]] ClassMasks avx2_block(const char* bytes) {
   ClassMasks masks;
   const __m256i zero_digit = _mm256_set1_epi8('0');
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i nine = _mm256_set1_epi8(9);
   const __m256i point = _mm256_set1_epi8('.');
   const __m256i minus = _mm256_set1_epi8('-');
@@ -84,6 +88,7 @@ ClassMasks sse2_block(const char* bytes) {
 #define KELVANTO_BITS(m) \
   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m))) << (32 * part))
     masks.digits |= KELVANTO_BITS(digit);
+    masks.zeros |= KELVANTO_BITS(_mm256_cmpeq_epi8(offset, zero));
     masks.points |= KELVANTO_BITS(_mm256_cmpeq_epi8(x, point));
     masks.minus |= KELVANTO_BITS(_mm256_cmpeq_epi8(x, minus));
     masks.carets |= KELVANTO_BITS(_mm256_cmpeq_epi8(x, caret));
@@ -207,15 +212,16 @@ namespace {
 
 [[gnu::always_inline]] inline int scan_into(const ClassMasks* masks, std::size_t begin, std::size_t end,
                                             int max_values, FoundValue* out, bool& extra) {
-  return scan_values(masks, begin, end, max_values, extra,
-                     [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing) {
-                       FoundValue& value = out[k];
-                       value.missing = missing;
-                       value.begin = first;
-                       value.length = missing ? 0 : length;
-                       value.int_part = missing ? 0 : int_part;
-                       value.decimals = missing ? 0 : decimals;
-                     });
+  return scan_values(
+      masks, begin, end, max_values, extra,
+      [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing, bool) {
+        FoundValue& value = out[k];
+        value.missing = missing;
+        value.begin = first;
+        value.length = missing ? 0 : length;
+        value.int_part = missing ? 0 : int_part;
+        value.decimals = missing ? 0 : decimals;
+      });
 }
 
 KELVANTO_WITH_BIT_INSTRUCTIONS int scan_with_bits(const ClassMasks* masks, std::size_t begin, std::size_t end,

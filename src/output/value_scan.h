@@ -15,6 +15,7 @@ namespace kelvanto {
 // the same sweep.
 struct ClassMasks {
   std::uint64_t digits = 0;
+  std::uint64_t zeros = 0;  // the digits that are 0, so that a token's lead is known
   std::uint64_t points = 0;
   std::uint64_t minus = 0;
   std::uint64_t carets = 0;
@@ -71,10 +72,10 @@ struct FoundValue {
 // themselves, however far it reaches: value is set and where it stops is returned.
 std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t end, FoundValue& value);
 
-// The four kinds that make values, of the 64 bytes from `from` (bit k is byte from + k);
+// The kinds that make values, of the 64 bytes from `from` (bit k is byte from + k);
 // words is how many entries masks holds.
 struct WindowMasks {
-  std::uint64_t digits, points, minus, carets;
+  std::uint64_t digits, zeros, points, minus, carets;
 };
 
 [[gnu::always_inline]] inline WindowMasks window_masks(const ClassMasks* masks, std::size_t from,
@@ -82,11 +83,13 @@ struct WindowMasks {
   const std::size_t index = from >> 6;
   const unsigned shift = static_cast<unsigned>(from & 63);
   const ClassMasks& low = masks[index];
-  WindowMasks window{low.digits >> shift, low.points >> shift, low.minus >> shift, low.carets >> shift};
+  WindowMasks window{low.digits >> shift, low.zeros >> shift, low.points >> shift, low.minus >> shift,
+                     low.carets >> shift};
   if (shift != 0 && index + 1 < words) {
     const ClassMasks& high = masks[index + 1];
     const unsigned up = 64 - shift;
     window.digits |= high.digits << up;
+    window.zeros |= high.zeros << up;
     window.points |= high.points << up;
     window.minus |= high.minus << up;
     window.carets |= high.carets << up;
@@ -98,10 +101,12 @@ struct WindowMasks {
 // rules of the case reader: passing over separators, a token is a first character
 // (digit, point or minus) and the digits and the one point that may follow it; a
 // caret stands for a missing value. At most max_values are handed to
-// value(k, first, length, int_part, decimals, missing), k counting from 0; returns how
-// many, and sets extra when a further value or caret follows them. For a caret the
-// figures are those of a one-byte token without a point. Defined here so that each
-// pass inlines its own use of the values.
+// value(k, first, length, int_part, decimals, missing, lead_digit), k counting from 0;
+// returns how many, and sets extra when a further value or caret follows them. For a
+// caret the figures are those of a one-byte token without a point. lead_digit is true
+// for a token that begins with a digit from 1 to 9, or a minus and such a digit (false
+// does not say it does not). Defined here so that each pass inlines its own use of the
+// values.
 //
 // The line is looked at 64 bytes at a time: the starts and ends of its values are found
 // for the whole window with bit operations, and since every value has one start and one
@@ -123,6 +128,8 @@ template <typename OnValue>
     const std::uint64_t points = window.points & valid;
     const std::uint64_t minus = window.minus & valid;
     const std::uint64_t carets = window.carets & valid;
+    const std::uint64_t nonzero = digits & ~window.zeros;
+    const std::uint64_t lead_digits = nonzero | (minus & (nonzero >> 1));
     const std::uint64_t rest = digits | points;
     const std::uint64_t token = rest | minus;
     // A point reached from an earlier point over digits alone is a second point of the
@@ -153,7 +160,7 @@ template <typename OnValue>
       const int int_part = std::countr_zero((points >> first) | (std::uint64_t{1} << length));
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found + i, at + static_cast<std::size_t>(first), length, int_part, decimals,
-            ((carets >> first) & 1) != 0);
+            ((carets >> first) & 1) != 0, ((lead_digits >> first) & 1) != 0);
     }
     found += take;
     if (take < count) {
@@ -170,7 +177,8 @@ template <typename OnValue>
     }
     FoundValue long_value;
     at = long_token(masks, at + static_cast<std::size_t>(std::countr_zero(starts)), end, long_value);
-    value(found++, long_value.begin, long_value.length, long_value.int_part, long_value.decimals, false);
+    value(found++, long_value.begin, long_value.length, long_value.int_part, long_value.decimals, false,
+          false);
   }
   return found;
 }

@@ -37,8 +37,8 @@ std::vector<ClassMasks> masks_of(ClassifyKernel kernel, const std::string& text)
 }
 
 bool same(const ClassMasks& a, const ClassMasks& b) {
-  return a.digits == b.digits && a.points == b.points && a.minus == b.minus && a.carets == b.carets &&
-         a.line_feeds == b.line_feeds;
+  return a.digits == b.digits && a.zeros == b.zeros && a.points == b.points && a.minus == b.minus &&
+         a.carets == b.carets && a.line_feeds == b.line_feeds;
 }
 
 TEST(ValueScan, EveryKernelClassifiesAsTheScalarOne) {
@@ -56,6 +56,7 @@ TEST(ValueScan, EveryKernelClassifiesAsTheScalarOne) {
       const auto ch = static_cast<unsigned char>(text[k]);
       const bool digit = (expected[k / 64].digits >> (k % 64)) & 1;
       ASSERT_EQ(digit, ch >= '0' && ch <= '9') << "byte " << int(ch);
+      ASSERT_EQ(((expected[k / 64].zeros >> (k % 64)) & 1) != 0, ch == '0') << "byte " << int(ch);
       ASSERT_EQ(((expected[k / 64].line_feeds >> (k % 64)) & 1) != 0, ch == '\n');
     }
     for (ClassifyKernel kernel : kernels) {
