@@ -24,8 +24,7 @@ void BM_ScanValueWideLine(benchmark::State& state) { scan_line(state, wide_line,
 
 // Whole cases from a document in memory: the line, the values and the maxima.
 // keep_values false is the way both passes read: tokens and maxima only. A buffer
-// smaller than the line makes it come in pieces, which are scanned character by
-// character.
+// smaller than the line makes it come in pieces.
 void read_cases(benchmark::State& state, const char* text, int variables, bool keep_values,
                 std::size_t buffer_size = 1 << 16) {
   const std::string document_text = repeated_lines(text, 10000);
@@ -48,12 +47,62 @@ void BM_ReadCaseWideLine(benchmark::State& state) { read_cases(state, wide_line,
 void BM_ReadCaseShortLineWithValues(benchmark::State& state) { read_cases(state, short_line, 12, true); }
 void BM_ReadCaseWideLineInPieces(benchmark::State& state) { read_cases(state, wide_line, 60, false, 64); }
 
+// One line of about 10 MB read through the file layer's own buffer of 64 KB, so that it
+// comes in some 160 pieces: of typical values, as many as there are variables (the
+// census's way: maxima only; and the writer's: tokens gathered too), and of letters with
+// a value at each end, which is almost all separators.
+struct LongLine {
+  std::string text;
+  int values = 0;
+};
+
+const LongLine& typical_long_line() {
+  static const LongLine line = [] {
+    LongLine made;
+    while (made.text.size() < 10'000'000) {
+      (made.text += wide_line) += ' ';
+      made.values += 60;
+    }
+    made.text += '\n';
+    return made;
+  }();
+  return line;
+}
+
+void read_long_line(benchmark::State& state, const std::string& text, int variables, bool keep_tokens) {
+  auto document = memory_document(text, 1 << 16);
+  CaseRecord record;
+  record.keep_values = false;
+  record.keep_tokens = keep_tokens;
+  PerVariable max_width, max_decimals, max_int_part;
+  for (auto _ : state) {
+    document->rewind();
+    read_case(*document, variables, record, max_width, max_decimals, max_int_part);
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadCaseLongLine(benchmark::State& state) {
+  read_long_line(state, typical_long_line().text, typical_long_line().values, false);
+}
+void BM_ReadCaseLongLineTokens(benchmark::State& state) {
+  read_long_line(state, typical_long_line().text, typical_long_line().values, true);
+}
+void BM_ReadCaseLongLineOfLetters(benchmark::State& state) {
+  static const std::string text = "42 " + std::string(10'000'000, 'x') + " 7\n";
+  read_long_line(state, text, 2, true);
+}
+
 BENCHMARK(BM_ScanValueShortLine);
 BENCHMARK(BM_ScanValueWideLine);
 BENCHMARK(BM_ReadCaseShortLine);
 BENCHMARK(BM_ReadCaseWideLine);
 BENCHMARK(BM_ReadCaseShortLineWithValues);
 BENCHMARK(BM_ReadCaseWideLineInPieces);
+BENCHMARK(BM_ReadCaseLongLine);
+BENCHMARK(BM_ReadCaseLongLineTokens);
+BENCHMARK(BM_ReadCaseLongLineOfLetters);
 
 }  // namespace
 }  // namespace kelvanto::micro
