@@ -266,9 +266,15 @@ class PieceScanner {
                PerVariable& max_int_part)
       : variable_count_(variable_count),
         record_(record),
-        max_width_(max_width),
-        max_decimals_(max_decimals),
-        max_int_part_(max_int_part),
+        keep_tokens_(record.keep_tokens),
+        keep_values_(record.keep_values),
+        // The tables are sized for variable_count already and do not move while the
+        // line is read: a value costs no reload of where they stand.
+        values_(record.case_values.items.data()),
+        tokens_(record.case_tokens.items.data()),
+        max_width_(max_width.items.data()),
+        max_decimals_(max_decimals.items.data()),
+        max_int_part_(max_int_part.items.data()),
         kernel_(best_kernel()) {
     record_.gathered.clear();
   }
@@ -320,10 +326,25 @@ class PieceScanner {
         }
         if ((m.carets >> q) & 1) {
           record_.case_missing[i_] = true;
-          record_.case_tokens[i_] = TokenSpan{};
-          record_.case_values[i_] = 0;
+          tokens_[i_ - 1] = TokenSpan{};
+          values_[i_ - 1] = 0;
           ++i_;
           continue;
+        }
+        if (ends != 0) {
+          // The token ends within the word, as most do: it is measured here, with no
+          // branch on its shape.
+          const unsigned stop = static_cast<unsigned>(std::countr_zero(ends));
+          const std::uint64_t points = m.points & (~std::uint64_t{0} << q) & ((std::uint64_t{1} << stop) - 1);
+          if ((points & (points - 1)) == 0) {
+            ends &= ends - 1;
+            const int length = static_cast<int>(stop - q);
+            const int point = points != 0 ? std::countr_zero(points) - static_cast<int>(q) + 1 : 0;
+            token_start_ = record_.gathered.size();
+            if (keep_tokens_) record_.gathered.append(piece_ + base + q, static_cast<std::size_t>(length));
+            put_value(length, point);
+            continue;
+          }
         }
         start_token(base + q, (m.points >> q) & 1);
         from = q + 1;
@@ -385,40 +406,54 @@ class PieceScanner {
 
   // Keeps the open token's bytes of this piece, up to the byte at.
   void gather(std::size_t at) {
-    if (record_.keep_tokens) record_.gathered.append(piece_ + part_begin_, at - part_begin_);
+    if (keep_tokens_) record_.gathered.append(piece_ + part_begin_, at - part_begin_);
   }
 
   void end_token(std::size_t at) {
     in_token_ = false;
     length_ = token_length(at);
     gather(at);
-    ScannedValue scanned;
-    scanned.length = length_;
-    if (point_ == 0) {
-      scanned.int_part = length_;
-    } else if (length_ > 1) {
-      scanned.int_part = point_ - 1;
-      scanned.decimals = length_ - point_;
-    }
-    measure(i_, scanned, max_width_, max_decimals_, max_int_part_);
+    put_value(length_, point_);
+  }
+
+  // The value of variable i_: a token of length characters, gathered from token_start_
+  // when the pass keeps the tokens, whose point is its character point (0: none).
+  [[gnu::always_inline]] void put_value(int length, int point) {
+    const bool has_point = point != 0;
+    // A lone point has neither: it is 0.
+    const int int_part = has_point ? point - 1 : length;
+    const int decimals = has_point ? length - point : 0;
+    // The maxima, as measure() raises them, without a branch: whether a variable has
+    // decimals so far follows no pattern from one variable to the next.
+    const std::size_t k = static_cast<std::size_t>(i_ - 1);
+    const int places = std::max(max_decimals_[k], decimals);
+    const int before_point = std::max(max_int_part_[k], int_part);
+    const int with_point = places > 0 ? before_point + places + 1 : 0;
+    max_decimals_[k] = places;
+    max_int_part_[k] = before_point;
+    max_width_[k] = std::max({max_width_[k], length, with_point});
     double value = 0;
-    if (record_.keep_tokens) {
+    if (keep_tokens_) {
       const char* const token = record_.gathered.data() + token_start_;
-      if (record_.keep_values && !(length_ == 1 && point_ != 0)) value = token_value(token, length_);
-      record_.case_tokens[i_] = TokenSpan{static_cast<int>(token_start_) + 1, length_};
+      if (keep_values_ && !(length == 1 && has_point)) value = token_value(token, length);
+      tokens_[k] = TokenSpan{static_cast<int>(token_start_) + 1, length};
     } else {
-      record_.case_tokens[i_] = TokenSpan{};
+      tokens_[k] = TokenSpan{};
     }
     record_.case_missing[i_] = false;
-    record_.case_values[i_] = value;
+    values_[k] = value;
     ++i_;
   }
 
   int variable_count_;
   CaseRecord& record_;
-  PerVariable& max_width_;
-  PerVariable& max_decimals_;
-  PerVariable& max_int_part_;
+  bool keep_tokens_;
+  bool keep_values_;
+  double* values_;
+  TokenSpan* tokens_;
+  int* max_width_;
+  int* max_decimals_;
+  int* max_int_part_;
   ClassifyKernel kernel_;
   int i_ = 1;  // the variable whose value comes next
   const char* piece_ = nullptr;
