@@ -1,13 +1,14 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+THREAD_BUILD ?= build-thread
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ifdef CI
 CMAKE_FLAGS += -DKELVANTO_WERROR=ON
 endif
 
-.PHONY: setup configure build run demo test unit-test sanitize-test fuzz-build fuzz-test fuzz package clean format-check web
+.PHONY: setup configure build run demo test unit-test sanitize-test thread-test fuzz-build fuzz-test fuzz package clean format-check web
 WEB_BUILD ?= build-web
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 1800
@@ -46,6 +47,14 @@ sanitize-test: setup
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# Every test again in a ThreadSanitizer build: a data race fails the run (the page and
+# the package have builds of their own).
+thread-test: setup
+	@bash scripts/install-deps.sh test
+	@cmake -S . -B $(THREAD_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANTO_THREAD_SANITIZE=ON -DKELVANTO_WINDOW=OFF $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(THREAD_BUILD) -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" ctest --test-dir $(THREAD_BUILD) --output-on-failure -j $(JOBS) -E '^(web|package)\.'
+
 fuzz-build: setup
 	@bash scripts/install-deps.sh test fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANTO_FUZZ=ON -DKELVANTO_TESTS=OFF -DKELVANTO_WINDOW=OFF > /dev/null
@@ -58,7 +67,7 @@ fuzz-test: fuzz-build
 fuzz: fuzz-build
 	bash scripts/run_fuzzers.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
 
-test: format-check unit-test sanitize-test fuzz-test
+test: format-check unit-test sanitize-test thread-test fuzz-test
 
 # Every C++ file of the tree is as .clang-format has it.
 format-check:
@@ -91,6 +100,7 @@ bench: build
 	@bash scripts/install-deps.sh bench
 	python3 bench/run_bench.py --build $(BUILD)
 	python3 bench/startup.py --build $(BUILD)
+	bash bench/window_bench.sh $(BUILD)
 
 # The 1,000,000-case document converted in the web page, beside the native run.
 .PHONY: web-bench
