@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/run_errors.h"
+#include "output/value_scan.h"
 
 namespace kelvanto {
 namespace {
@@ -252,32 +253,115 @@ void read_whole_case(std::string_view text, int variable_count, CaseRecord& reco
   record.has_extra_value = i > variable_count && value_follows(line, line_length, column);
 }
 
-// A line longer than the read buffer, scanned character by character as its pieces
-// come, by the same rules as a whole line: a token is a first character (digit, point
-// or minus) and the digits and one point that follow it; a caret stands for a missing
-// value. The tokens are gathered (when the pass keeps them) and nothing else is held.
+// A line longer than the read buffer, scanned as its pieces come by the rules of a
+// whole line: a token is a first character (digit, point or minus) and the digits and
+// one point that follow it; a caret stands for a missing value. Each piece is
+// classified into masks, 64 bytes to a word, and the words are walked a bit at a time
+// from one start or end of a token to the next; a token that reaches the end of a
+// piece is carried into the next one, however long it grows. The tokens are gathered
+// (when the pass keeps them) and nothing else is held but the masks of one piece.
 class PieceScanner {
  public:
   PieceScanner(int variable_count, CaseRecord& record, PerVariable& max_width, PerVariable& max_decimals,
                PerVariable& max_int_part)
       : variable_count_(variable_count),
         record_(record),
-        max_width_(max_width),
-        max_decimals_(max_decimals),
-        max_int_part_(max_int_part) {
+        keep_tokens_(record.keep_tokens),
+        keep_values_(record.keep_values),
+        // The tables are sized for variable_count already and do not move while the
+        // line is read: a value costs no reload of where they stand.
+        values_(record.case_values.items.data()),
+        tokens_(record.case_tokens.items.data()),
+        max_width_(max_width.items.data()),
+        max_decimals_(max_decimals.items.data()),
+        max_int_part_(max_int_part.items.data()),
+        kernel_(best_kernel()) {
     record_.gathered.clear();
   }
 
-  // Takes the next piece; false once nothing further of the line can matter.
-  bool take(std::string_view piece) {
-    for (const char ch : piece) {
-      if (!take_character(ch)) return false;
+  // Takes the next piece (last: the line ends with it); false once nothing further of
+  // the line can matter.
+  bool take(std::string_view piece, bool last) {
+    const std::size_t size = piece.size();
+    const std::size_t words = (size + 63) / 64;
+    if (record_.piece_masks.size() < words) record_.piece_masks.resize(words);
+    const ClassMasks* const masks = record_.piece_masks.data();
+    classify(kernel_, piece.data(), size, record_.piece_masks.data());
+    piece_ = piece.data();
+    part_begin_ = 0;
+    // A token carried from the pieces before goes on from the first byte.
+    if (in_token_) token_base_ = -static_cast<std::ptrdiff_t>(length_);
+    std::uint64_t carry = in_token_ ? 1 : 0;
+    for (std::size_t w = 0; w < words; ++w) {
+      const ClassMasks& m = masks[w];
+      const std::size_t base = w * 64;
+      const std::size_t count = std::min<std::size_t>(64, size - base);
+      const std::uint64_t valid = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+      const std::uint64_t rest = m.digits | m.points;
+      const std::uint64_t token = rest | m.minus;
+      // Bit k: byte k - 1 belongs to a token. A token starts at a minus, or at a digit
+      // or point after no token byte; a caret is a value of its own. A token ends at the
+      // first byte after it that is no digit or point (a second point is found apart).
+      const std::uint64_t after_token = (token << 1) | carry;
+      carry = token >> 63;
+      std::uint64_t starts = (rest & ~after_token) | m.minus | m.carets;
+      std::uint64_t ends = after_token & ~rest & valid;
+      unsigned from = 0;  // the open token's points are looked for from here on
+      for (;;) {
+        if (in_token_) {
+          const unsigned stop = ends != 0 ? static_cast<unsigned>(std::countr_zero(ends)) : 64;
+          std::uint64_t points = from < 64 ? m.points & (~std::uint64_t{0} << from) : 0;
+          if (stop < 64) points &= (std::uint64_t{1} << stop) - 1;
+          if (points != 0 && !take_points(points, base)) return false;
+          if (ends == 0) break;  // the token goes on in the next word
+          ends &= ends - 1;
+          end_token(base + stop);
+        }
+        if (starts == 0) break;
+        const unsigned q = static_cast<unsigned>(std::countr_zero(starts));
+        starts &= starts - 1;
+        if (i_ > variable_count_) {
+          record_.has_extra_value = true;
+          return false;
+        }
+        if ((m.carets >> q) & 1) {
+          record_.case_missing[i_] = true;
+          tokens_[i_ - 1] = TokenSpan{};
+          values_[i_ - 1] = 0;
+          ++i_;
+          continue;
+        }
+        if (ends != 0) {
+          // The token ends within the word, as most do: it is measured here, with no
+          // branch on its shape.
+          const unsigned stop = static_cast<unsigned>(std::countr_zero(ends));
+          const std::uint64_t points = m.points & (~std::uint64_t{0} << q) & ((std::uint64_t{1} << stop) - 1);
+          if ((points & (points - 1)) == 0) {
+            ends &= ends - 1;
+            const int length = static_cast<int>(stop - q);
+            const int point = points != 0 ? std::countr_zero(points) - static_cast<int>(q) + 1 : 0;
+            token_start_ = record_.gathered.size();
+            if (keep_tokens_) record_.gathered.append(piece_ + base + q, static_cast<std::size_t>(length));
+            put_value(length, point);
+            continue;
+          }
+        }
+        start_token(base + q, (m.points >> q) & 1);
+        from = q + 1;
+      }
+    }
+    if (in_token_) {
+      if (last) {
+        end_token(size);
+      } else {
+        length_ = token_length(size);
+        gather(size);
+      }
     }
     return true;
   }
 
   void finish() {
-    if (in_token_) end_token();
     record_.values_found = i_ - 1;
     mark_absent(record_, i_, variable_count_);
     // The tokens' bytes may be read a word at a time.
@@ -286,77 +370,101 @@ class PieceScanner {
   }
 
  private:
-  bool take_character(char ch) {
-    const CharClass cls = char_class[static_cast<unsigned char>(ch)];
-    if (in_token_) {
-      if (cls == DIGIT || (cls == POINT && point_ == 0)) {
-        if (cls == POINT) point_ = length_ + 1;
-        append(ch);
-        return true;
+  // The points of the open token's bytes, lowest first: the first gives the token its
+  // point, a second ends the token and starts the next.
+  bool take_points(std::uint64_t points, std::size_t base) {
+    for (; points != 0; points &= points - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(points));
+      if (point_ == 0) {
+        point_ = token_length(at) + 1;
+        continue;
       }
-      end_token();  // the character that ended the token may start the next
+      end_token(at);
+      if (i_ > variable_count_) {
+        record_.has_extra_value = true;
+        return false;
+      }
+      start_token(at, true);
     }
-    if (cls == OTHER || cls == BLANK) return true;
-    if (i_ > variable_count_) {
-      record_.has_extra_value = true;
-      return false;
-    }
-    if (cls == CARET) {
-      record_.case_missing[i_] = true;
-      record_.case_tokens[i_] = TokenSpan{};
-      record_.case_values[i_] = 0;
-      ++i_;
-      return true;
-    }
-    in_token_ = true;
-    length_ = 0;
-    point_ = 0;
-    token_start_ = record_.gathered.size();
-    if (cls == POINT) point_ = 1;
-    append(ch);
     return true;
   }
 
-  void append(char ch) {
-    if (length_ == INT_MAX - 1)
-      throw FatalError("a value of the document is too long to be read (over 2 GiB)");
-    ++length_;
-    if (record_.keep_tokens) record_.gathered.push_back(ch);
+  void start_token(std::size_t at, bool point) {
+    in_token_ = true;
+    token_base_ = static_cast<std::ptrdiff_t>(at);
+    part_begin_ = at;
+    point_ = point ? 1 : 0;
+    token_start_ = record_.gathered.size();
   }
 
-  void end_token() {
+  // The characters of the open token before the byte at of this piece.
+  int token_length(std::size_t at) const {
+    const std::ptrdiff_t length = static_cast<std::ptrdiff_t>(at) - token_base_;
+    if (length > INT_MAX - 1) throw FatalError("a value of the document is too long to be read (over 2 GiB)");
+    return static_cast<int>(length);
+  }
+
+  // Keeps the open token's bytes of this piece, up to the byte at.
+  void gather(std::size_t at) {
+    if (keep_tokens_) record_.gathered.append(piece_ + part_begin_, at - part_begin_);
+  }
+
+  void end_token(std::size_t at) {
     in_token_ = false;
-    ScannedValue scanned;
-    scanned.length = length_;
-    if (point_ == 0) {
-      scanned.int_part = length_;
-    } else if (length_ > 1) {
-      scanned.int_part = point_ - 1;
-      scanned.decimals = length_ - point_;
-    }
-    measure(i_, scanned, max_width_, max_decimals_, max_int_part_);
+    length_ = token_length(at);
+    gather(at);
+    put_value(length_, point_);
+  }
+
+  // The value of variable i_: a token of length characters, gathered from token_start_
+  // when the pass keeps the tokens, whose point is its character point (0: none).
+  [[gnu::always_inline]] void put_value(int length, int point) {
+    const bool has_point = point != 0;
+    // A lone point has neither: it is 0.
+    const int int_part = has_point ? point - 1 : length;
+    const int decimals = has_point ? length - point : 0;
+    // The maxima, as measure() raises them, without a branch: whether a variable has
+    // decimals so far follows no pattern from one variable to the next.
+    const std::size_t k = static_cast<std::size_t>(i_ - 1);
+    const int places = std::max(max_decimals_[k], decimals);
+    const int before_point = std::max(max_int_part_[k], int_part);
+    const int with_point = places > 0 ? before_point + places + 1 : 0;
+    max_decimals_[k] = places;
+    max_int_part_[k] = before_point;
+    max_width_[k] = std::max({max_width_[k], length, with_point});
     double value = 0;
-    if (record_.keep_tokens) {
-      const std::string_view token(record_.gathered.data() + token_start_, static_cast<std::size_t>(length_));
-      if (record_.keep_values && !(length_ == 1 && point_ != 0)) value = token_value(token.data(), length_);
-      record_.case_tokens[i_] = TokenSpan{static_cast<int>(token_start_) + 1, length_};
+    if (keep_tokens_) {
+      const char* const token = record_.gathered.data() + token_start_;
+      if (keep_values_ && !(length == 1 && has_point)) value = token_value(token, length);
+      tokens_[k] = TokenSpan{static_cast<int>(token_start_) + 1, length};
     } else {
-      record_.case_tokens[i_] = TokenSpan{};
+      tokens_[k] = TokenSpan{};
     }
     record_.case_missing[i_] = false;
-    record_.case_values[i_] = value;
+    values_[k] = value;
     ++i_;
   }
 
   int variable_count_;
   CaseRecord& record_;
-  PerVariable& max_width_;
-  PerVariable& max_decimals_;
-  PerVariable& max_int_part_;
+  bool keep_tokens_;
+  bool keep_values_;
+  double* values_;
+  TokenSpan* tokens_;
+  int* max_width_;
+  int* max_decimals_;
+  int* max_int_part_;
+  ClassifyKernel kernel_;
   int i_ = 1;  // the variable whose value comes next
+  const char* piece_ = nullptr;
+  // The open token: its length before this piece, its point's place in it (0: none),
+  // where its first byte stands relative to this piece (before it for a carried
+  // token), where its bytes in this piece begin, and where its gathered text begins.
   bool in_token_ = false;
   int length_ = 0;
   int point_ = 0;
+  std::ptrdiff_t token_base_ = 0;
+  std::size_t part_begin_ = 0;
   std::size_t token_start_ = 0;
 };
 
@@ -385,7 +493,7 @@ bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, P
   }
   PieceScanner scanner(variable_count, record, max_width, max_decimals, max_int_part);
   for (;;) {
-    if (!scanner.take(piece.text)) break;
+    if (!scanner.take(piece.text, piece.last)) break;
     if (piece.last) break;
     piece = document.next_piece();
   }

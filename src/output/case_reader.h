@@ -2,9 +2,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/limits.h"
 #include "base/one_based.h"
+#include "output/value_scan.h"
 #include "platform/file_services.h"
 
 namespace kelvanto {
@@ -69,6 +71,9 @@ struct CaseRecord {
   // line that came in pieces. PIECE_SLACK bytes after a token may be read.
   const char* text = nullptr;
   std::string gathered;
+  // The classes of the bytes of one piece of such a line, kept from line to line so
+  // that reading a long line allocates nothing once the first has been read.
+  std::vector<ClassMasks> piece_masks;
 };
 
 // Reads the next data line into record, one value per variable 1 to variable_count,

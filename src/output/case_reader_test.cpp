@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/buffered_files.h"
 #include "testing/memory_files.h"
@@ -208,8 +211,46 @@ TEST(ReadCase, ValuesFoundAndExtraValues) {
   }
 }
 
+// How a pass reads its cases: with the values, with the tokens only (the writer), or
+// with neither (the census).
+struct ReadMode {
+  bool keep_values;
+  bool keep_tokens;
+};
+constexpr ReadMode read_modes[] = {{true, true}, {false, true}, {false, false}};
+
+// Every case of contents as read through a buffer of buffer_size, as text (the count of
+// values, a further value, each value's token where the mode keeps it and its number,
+// or "^"), then the maxima.
+std::vector<std::string> read_all(const std::string& contents, int variables, std::size_t buffer_size,
+                                  ReadMode mode) {
+  const std::unique_ptr<BufferedDocument> document = document_over(contents, buffer_size);
+  std::vector<std::string> cases;
+  CaseRecord record;
+  record.keep_values = mode.keep_values;
+  record.keep_tokens = mode.keep_tokens;
+  PerVariable width, decimals, int_part;
+  while (read_case(*document, variables, record, width, decimals, int_part)) {
+    std::string text = std::to_string(record.values_found) + (record.has_extra_value ? "+" : "") + ":";
+    for (int i = 1; i <= variables; ++i) {
+      // A line read whole keeps its tokens where they stand in any case.
+      const std::string token = mode.keep_tokens ? std::string(record.token_text(i)) : "";
+      text += record.case_missing[i] ? "^" : token + "=" + std::to_string(record.case_values[i]);
+      text += "|";
+    }
+    cases.push_back(text);
+  }
+  for (int i = 1; i <= variables; ++i)
+    cases.push_back(std::to_string(width[i]) + "," + std::to_string(decimals[i]) + "," +
+                    std::to_string(int_part[i]));
+  return cases;
+}
+
+constexpr std::size_t WHOLE = 1 << 16;  // a buffer the lines of these tests fit
+
 // A line that comes in pieces (longer than the read buffer) is read exactly as the
-// same line read whole: the same values, tokens, missing flags and maxima.
+// same line read whole: the same values, tokens, missing flags, counts and maxima, at
+// many buffer sizes, in every way a pass reads.
 TEST(ReadCase, LinesInPiecesReadAsWholeLines) {
   std::uint32_t seed = 12345;
   const auto next = [&seed] {
@@ -219,36 +260,69 @@ TEST(ReadCase, LinesInPiecesReadAsWholeLines) {
   const std::string alphabet = "0123456789.-^ ,x\t";
   std::string contents;
   for (int line = 0; line < 300; ++line) {
-    const int length = static_cast<int>(next() % 400);
-    for (int k = 0; k < length; ++k) contents += alphabet[next() % alphabet.size()];
+    const int length = static_cast<int>(next() % (line % 10 == 0 ? 4000 : 400));
+    for (int k = 0; k < length; ++k) {
+      // Now and then a run of digits long enough to span several pieces.
+      if (next() % 200 == 0) contents += std::string(next() % 300, static_cast<char>('0' + next() % 10));
+      contents += alphabet[next() % alphabet.size()];
+    }
     contents += line % 3 ? "\n" : "\r\n";
   }
-  const int variables = 40;
-  const auto read_all = [&](std::size_t buffer_size) {
-    const std::unique_ptr<BufferedDocument> opened = document_over(contents, buffer_size);
-    BufferedDocument& document = *opened;
-    std::vector<std::string> cases;
-    CaseRecord record;
-    PerVariable width, decimals, int_part;
-    while (read_case(document, variables, record, width, decimals, int_part)) {
-      std::string text = std::to_string(record.values_found) + (record.has_extra_value ? "+" : "") + ":";
-      for (int i = 1; i <= variables; ++i) {
-        text += record.case_missing[i]
-                    ? "^"
-                    : std::string(record.token_text(i)) + "=" + std::to_string(record.case_values[i]);
-        text += "|";
-      }
-      cases.push_back(text);
+  for (const int variables : {5, 40, 2000}) {
+    for (const ReadMode mode : read_modes) {
+      const std::vector<std::string> whole = read_all(contents, variables, WHOLE, mode);
+      ASSERT_EQ(whole.size(), 300u + variables);
+      for (const std::size_t buffer_size : {16, 17, 31, 63, 64, 65, 97, 128, 1000})
+        EXPECT_EQ(read_all(contents, variables, buffer_size, mode), whole)
+            << variables << " variables, buffer " << buffer_size << ", mode " << mode.keep_values
+            << mode.keep_tokens;
     }
-    for (int i = 1; i <= variables; ++i)
-      cases.push_back(std::to_string(width[i]) + "," + std::to_string(decimals[i]) + "," +
-                      std::to_string(int_part[i]));
-    return cases;
+  }
+}
+
+// Each kind of token placed at every column around the end of the first piece (and so
+// crossing it at every offset), alone at the line's end or with further values, before
+// LF or CR LF: read in pieces as it is read whole.
+TEST(ReadCase, TokensAcrossTheEndOfAPiece) {
+  const std::vector<std::string> tokens = {
+      "12345",
+      "1.25",
+      "1.2.3",
+      "..5",
+      "5..",
+      "-7",
+      "5-3",
+      "--",
+      "-.",
+      "-.-",
+      "^",
+      "7^",
+      "^^",
+      "12.",
+      ".",
+      // Longer than a piece, with a second point in a later piece.
+      std::string(150, '4'),
+      "1." + std::string(100, '0') + ".5",
+      "-" + std::string(70, '9') + "." + "25",
   };
-  const std::vector<std::string> whole = read_all(1 << 16);
-  EXPECT_EQ(whole.size(), 300u + variables);
-  EXPECT_EQ(read_all(16), whole);
-  EXPECT_EQ(read_all(97), whole);
+  for (const std::size_t buffer_size : {16, 23, 64}) {
+    const int size = static_cast<int>(buffer_size);
+    for (const std::string& token : tokens) {
+      const int length = static_cast<int>(token.size());
+      for (int start = std::max(1, size - length - 2); start <= 2 * size + 2; ++start) {
+        for (const std::string tail : {"", " 4 ^ 5 6"}) {
+          const std::string filler =
+              start >= 3 ? "3" + std::string(start - 2, ' ') : std::string(start - 1, ',');
+          for (const std::string ending : {"\n", "\r\n"}) {
+            const std::string contents = filler + token + tail + ending + "8 9" + ending;
+            for (const ReadMode mode : read_modes)
+              EXPECT_EQ(read_all(contents, 4, buffer_size, mode), read_all(contents, 4, WHOLE, mode))
+                  << "buffer " << buffer_size << ": [" << contents << "]";
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(ReadCase, MaximaRunOverTheCases) {
