@@ -33,9 +33,11 @@ void classify_scalar(const char* text, std::size_t size, ClassMasks* out) {
 #ifdef KELVANTO_X86
 
 // The last block of a text is copied into zeros, which separate values, so that no
-// kernel reads past the text's end.
+// kernel reads past the text's end. Inlined into each kernel's own function, so that the
+// block's instructions are inlined too.
 template <typename Block>
-void classify_blocks(const char* text, std::size_t size, ClassMasks* out, Block block) {
+[[gnu::always_inline]] inline void classify_blocks(const char* text, std::size_t size, ClassMasks* out,
+                                                   Block block) {
   const std::size_t whole = size / 64;
   for (std::size_t b = 0; b < whole; ++b) out[b] = block(text + b * 64);
   if (size % 64 != 0) {
@@ -45,7 +47,7 @@ void classify_blocks(const char* text, std::size_t size, ClassMasks* out, Block 
   }
 }
 
-ClassMasks sse2_block(const char* bytes) {
+[[gnu::always_inline]] inline ClassMasks sse2_block(const char* bytes) {
   ClassMasks masks;
   const __m128i zero_digit = _mm_set1_epi8('0');
   const __m128i zero = _mm_setzero_si128();
@@ -72,7 +74,7 @@ ClassMasks sse2_block(const char* bytes) {
   return masks;
 }
 
-[[gnu::target("avx2")]] ClassMasks avx2_block(const char* bytes) {
+[[gnu::target("avx2"), gnu::always_inline]] inline ClassMasks avx2_block(const char* bytes) {
   ClassMasks masks;
   const __m256i zero_digit = _mm256_set1_epi8('0');
   const __m256i zero = _mm256_setzero_si256();
