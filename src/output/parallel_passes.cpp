@@ -353,8 +353,8 @@ struct FieldSpec {
   int end_col = 0;
   int width = 0;  // as the census measured it
   int decimals = 0;
-  bool is_integer = false;
-  bool written = false;  // not dropped
+  bool is_integer = false;  // no decimals: a whole-number field
+  bool written = false;     // not dropped
   // The longest integer part that leaves room for the point and the decimals.
   int most_int_part = 0;
 };
@@ -377,10 +377,8 @@ DataShape data_shape(const RunTables& tables) {
     field.decimals = tables.max_decimals[i];
     field.written = !tables.is_dropped[i];
     field.most_int_part = field.decimals > 0 ? field.width - field.decimals - 1 : field.width;
-    if (field.written) {
-      field.end_col = tables.end_col[i];
-      field.is_integer = tables.is_integer[i];
-    }
+    field.is_integer = field.decimals <= 0;  // as the layout has it for a written field
+    if (field.written) field.end_col = tables.end_col[i];
   }
   return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
                    std::string(static_cast<std::size_t>(line_length), ' ')};
@@ -447,9 +445,11 @@ inline void put_blanks(char* line, std::size_t length) {
             KELVANTO_INLINE {
               if (missing) return;  // its field stays blank
               const FieldSpec& field = fields[k];
-              // Were the token read into the running maxima, they would change.
-              const int room =
-                  (field.width - length) | (field.decimals - decimals) | (field.most_int_part - int_part);
+              // Were the token read into the running maxima, they would change. A token
+              // within a whole-number field's width has no longer integer part, and one
+              // within a fixed-point field's integer part and decimals is within its width.
+              const int room = (field.is_integer ? field.width - length : field.most_int_part - int_part) |
+                               (field.decimals - decimals);
               if (room < 0) {
                 changed = true;
                 return;
