@@ -259,11 +259,11 @@ constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (DATA_BLOCK_COST * (
 int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCKS); }
 
 // The figures of a line's values go as bytes into a line of figures, four to a value
-// (width, integer part, decimals, none), and are taken into the block's maxima 16 bytes
-// at a time a line later: lines take turns between two lines of figures, so that the
-// wide loads do not wait for the narrow stores just made. Entries past a line's values
-// are those of earlier lines of the block, whose maxima are taken already. A figure too
-// large for a byte is taken into the block's maxima at once.
+// (width, integer part, the characters after the integer part, none), and are taken into the block's maxima
+// 16 bytes at a time a line later: lines take turns between two lines of figures, so that the wide loads do
+// not wait for the narrow stores just made. Entries past a line's values are those of earlier lines of the
+// block, whose maxima are taken already. A figure too large for a byte is taken into the block's maxima at
+// once.
 inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, std::size_t bytes) {
 #ifdef __SSE2__
   for (std::size_t at = 0; at < bytes; at += 16) {
@@ -298,7 +298,11 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
     const int found = scan_values(
         block.masks.data(), begin, end, variable_count, extra,
         [&](int k, std::size_t, int length, int int_part, int places, bool missing, bool) KELVANTO_INLINE {
-          std::uint32_t figures = static_cast<std::uint32_t>(length | int_part << 8 | places << 16);
+          // The characters after the integer part are the point and the decimals, or none:
+          // their most, less one where there are any, is the most decimals, and they cost
+          // less to find than the decimals themselves.
+          std::uint32_t figures =
+              static_cast<std::uint32_t>(length + (int_part << 8) + ((length - int_part) << 16));
           if (length > 255) [[unlikely]] {
             if (!missing) {
               widths[k] = std::max(widths[k], length);
@@ -326,7 +330,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
     const std::uint8_t* const most = maxima + 4 * k;
     widths[k] = std::max<int>(widths[k], most[0]);
     int_parts[k] = std::max<int>(int_parts[k], most[1]);
-    decimals[k] = std::max<int>(decimals[k], most[2]);
+    decimals[k] = std::max<int>(decimals[k], std::max(most[2] - 1, 0));
   }
 }
 
