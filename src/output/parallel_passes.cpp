@@ -359,8 +359,10 @@ struct FieldSpec {
   int decimals = 0;
   bool is_integer = false;  // no decimals: a whole-number field
   bool written = false;     // not dropped
-  // The longest integer part that leaves room for the point and the decimals.
+  // The longest integer part that leaves room for the point and the decimals, and the
+  // most characters after an integer part: the point and the decimals.
   int most_int_part = 0;
+  int most_after_int_part = 0;
 };
 
 struct DataShape {
@@ -381,6 +383,7 @@ DataShape data_shape(const RunTables& tables) {
     field.decimals = tables.max_decimals[i];
     field.written = !tables.is_dropped[i];
     field.most_int_part = field.decimals > 0 ? field.width - field.decimals - 1 : field.width;
+    field.most_after_int_part = field.decimals + 1;
     field.is_integer = field.decimals <= 0;  // as the layout has it for a written field
     if (field.written) field.end_col = tables.end_col[i];
   }
@@ -445,15 +448,17 @@ inline void put_blanks(char* line, std::size_t length) {
     bool extra = false;
     scan_values(
         masks, begin, end, shape.variable_count, extra,
-        [&](int k, std::size_t first, int length, int int_part, int decimals, bool missing, bool lead_digit)
+        [&](int k, std::size_t first, int length, int int_part, int, bool missing, bool lead_digit)
             KELVANTO_INLINE {
               if (missing) return;  // its field stays blank
               const FieldSpec& field = fields[k];
               // Were the token read into the running maxima, they would change. A token
               // within a whole-number field's width has no longer integer part, and one
               // within a fixed-point field's integer part and decimals is within its width.
+              // Its decimals are within the field's where the characters after its integer
+              // part (none, or the point and the decimals) are.
               const int room = (field.is_integer ? field.width - length : field.most_int_part - int_part) |
-                               (field.decimals - decimals);
+                               (field.most_after_int_part - (length - int_part));
               if (room < 0) {
                 changed = true;
                 return;
