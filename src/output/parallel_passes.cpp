@@ -363,6 +363,11 @@ struct FieldSpec {
   // most characters after an integer part: the point and the decimals.
   int most_int_part = 0;
   int most_after_int_part = 0;
+  // What bounds a token's integer part and the characters after it taken together
+  // (after_mask is all ones) or its integer part alone (after_mask is zero): the width
+  // of a whole-number field, the longest integer part of a fixed-point one.
+  int int_bound = 0;
+  int after_mask = 0;
 };
 
 struct DataShape {
@@ -385,6 +390,8 @@ DataShape data_shape(const RunTables& tables) {
     field.most_int_part = field.decimals > 0 ? field.width - field.decimals - 1 : field.width;
     field.most_after_int_part = field.decimals + 1;
     field.is_integer = field.decimals <= 0;  // as the layout has it for a written field
+    field.int_bound = field.is_integer ? field.width : field.most_int_part;
+    field.after_mask = field.is_integer ? ~0 : 0;
     if (field.written) field.end_col = tables.end_col[i];
   }
   return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
@@ -446,19 +453,23 @@ inline void put_blanks(char* line, std::size_t length) {
     put_blanks(line, shape.line_length);
     bool changed = false;
     bool extra = false;
+    // The values come in the order of the fields, so the field is stepped along rather
+    // than found from the value's number.
+    const FieldSpec* next_field = fields;
     scan_values(
         masks, begin, end, shape.variable_count, extra,
-        [&](int k, std::size_t first, int length, int int_part, int, bool missing, bool lead_digit)
+        [&](int, std::size_t first, int length, int int_part, int, bool missing, bool lead_digit)
             KELVANTO_INLINE {
+              const FieldSpec& field = *next_field++;
               if (missing) return;  // its field stays blank
-              const FieldSpec& field = fields[k];
               // Were the token read into the running maxima, they would change. A token
               // within a whole-number field's width has no longer integer part, and one
               // within a fixed-point field's integer part and decimals is within its width.
               // Its decimals are within the field's where the characters after its integer
               // part (none, or the point and the decimals) are.
-              const int room = (field.is_integer ? field.width - length : field.most_int_part - int_part) |
-                               (field.most_after_int_part - (length - int_part));
+              const int after = length - int_part;
+              const int room = (field.int_bound - int_part - (after & field.after_mask)) |
+                               (field.most_after_int_part - after);
               if (room < 0) {
                 changed = true;
                 return;

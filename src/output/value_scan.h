@@ -146,9 +146,26 @@ template <typename OnValue>
     // below is shorter than the window. A caret at the last byte, whose end would be bit
     // 64, ends at the window's end, where countr_zero puts it.
     const bool goes_on = (token >> 63) != 0 && (at + 64 < end || token == ~std::uint64_t{0});
-    const int count = std::popcount(starts) - (goes_on ? 1 : 0);
-    const int take = std::min(count, max_values - found);
-    for (int i = 0; i < take; ++i) {
+    // The loop below takes the starts left in the mask, so that it keeps no count: the
+    // start of a token that goes on is taken out, and so are the starts past max_values.
+    int count = std::popcount(starts);
+    int long_first = 0;
+    if (goes_on) {
+      long_first = 63 - std::countl_zero(starts);
+      starts ^= std::uint64_t{1} << long_first;
+      --count;
+    }
+    const int room = max_values - found;
+    const bool too_many = count > room;
+    if (too_many) [[unlikely]] {
+      std::uint64_t kept = 0;
+      for (int i = 0; i < room; ++i) {
+        kept |= starts & (std::uint64_t{0} - starts);
+        starts &= starts - 1;
+      }
+      starts = kept;
+    }
+    while (starts != 0) {
       const int first = std::countr_zero(starts);
       const int stop = std::countr_zero(ends);
       starts &= starts - 1;
@@ -159,11 +176,10 @@ template <typename OnValue>
       // that neither a zero word nor a point after the token costs a branch.
       const int int_part = std::countr_zero((points >> first) | (std::uint64_t{1} << length));
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
-      value(found + i, at + static_cast<std::size_t>(first), length, int_part, decimals,
+      value(found++, at + static_cast<std::size_t>(first), length, int_part, decimals,
             ((carets >> first) & 1) != 0, ((lead_digits >> first) & 1) != 0);
     }
-    found += take;
-    if (take < count) {
+    if (too_many) {
       extra = true;
       return found;
     }
@@ -176,7 +192,7 @@ template <typename OnValue>
       return found;
     }
     FoundValue long_value;
-    at = long_token(masks, at + static_cast<std::size_t>(std::countr_zero(starts)), end, long_value);
+    at = long_token(masks, at + static_cast<std::size_t>(long_first), end, long_value);
     value(found++, long_value.begin, long_value.length, long_value.int_part, long_value.decimals, false,
           false);
   }
