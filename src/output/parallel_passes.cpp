@@ -83,15 +83,18 @@ std::vector<Block> make_blocks(std::size_t count, std::size_t capacity) {
 // went through).
 template <typename OnLine>
 [[gnu::always_inline]] inline std::size_t walk_lines(Block& block, std::size_t from, OnLine on_line) {
-  const ClassMasks* masks = block.masks.data();
+  // Held apart from the block: the passes' byte stores could be to any of its members,
+  // so that they would be read again for every line.
+  const ClassMasks* const masks = block.masks.data();
+  const std::size_t size = block.size;
   const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
   std::size_t at = from;
-  while (at < block.size) {
-    const std::size_t end = next_set(feeds, at, block.size);
+  while (at < size) {
+    const std::size_t end = next_set(feeds, at, size);
     if (!on_line(at, end)) return at;
     at = end + 1;
   }
-  return block.size;
+  return size;
 }
 
 // Threads that run work(slot) for the slots handed to them.
@@ -283,8 +286,6 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   std::fill(block.int_parts.begin(), block.int_parts.end(), 0);
   std::fill(block.line_figures.begin(), block.line_figures.end(), 0);
   std::fill(block.figure_maxima.begin(), block.figure_maxima.end(), 0);
-  block.lines = block.short_count = block.long_count = 0;
-  block.first_short = block.first_long = 0;
   int* const widths = block.widths.data();
   int* const decimals = block.decimals.data();
   int* const int_parts = block.int_parts.data();
@@ -292,11 +293,15 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   std::uint8_t* earlier_figures = line_figures + block.figure_maxima.size();
   std::size_t earlier_bytes = 0;
   std::uint8_t* const maxima = block.figure_maxima.data();
+  const ClassMasks* const masks = block.masks.data();
+  // The counts are kept here and put in the block at the end, so that the figures' byte
+  // stores do not make them be read again for every line.
+  std::int64_t lines = 0, short_count = 0, first_short = 0, long_count = 0, first_long = 0;
   walk_lines(block, 0, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
     bool extra = false;
     // A caret's figures count as none.
     const int found = scan_values(
-        block.masks.data(), begin, end, variable_count, extra,
+        masks, begin, end, variable_count, extra,
         [&](int k, std::size_t, int length, int int_part, int places, bool missing, bool) KELVANTO_INLINE {
           // The characters after the integer part are the point and the decimals, or none:
           // their most, less one where there are any, is the most decimals, and they cost
@@ -317,14 +322,19 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
     take_line_figures(earlier_figures, maxima, earlier_bytes);
     earlier_bytes = 4 * static_cast<std::size_t>(found);
     std::swap(line_figures, earlier_figures);
-    ++block.lines;
+    ++lines;
     if (found < variable_count) {
-      if (block.short_count++ == 0) block.first_short = block.lines;
+      if (short_count++ == 0) first_short = lines;
     } else if (extra) {
-      if (block.long_count++ == 0) block.first_long = block.lines;
+      if (long_count++ == 0) first_long = lines;
     }
     return true;
   });
+  block.lines = lines;
+  block.short_count = short_count;
+  block.first_short = first_short;
+  block.long_count = long_count;
+  block.first_long = first_long;
   take_line_figures(earlier_figures, maxima, earlier_bytes);
   for (int k = 0; k < variable_count; ++k) {
     const std::uint8_t* const most = maxima + 4 * k;
@@ -433,9 +443,6 @@ inline void put_blanks(char* line, std::size_t length) {
 // end of the lines written.
 [[gnu::always_inline]] inline void data_lines(Block& block, std::size_t from, const DataShape& shape) {
   const std::size_t line_size = shape.line_length + 2;
-  block.lines = 0;
-  block.out_used = 0;
-  block.changed = false;
   const FieldSpec* const fields = shape.fields.data();
   const char* const text = block.text.data();
   const ClassMasks* const masks = block.masks.data();
@@ -447,17 +454,26 @@ inline void put_blanks(char* line, std::size_t length) {
   const std::size_t most = std::max<std::size_t>(block.out_limit / line_size, 1);
   if (block.out.size() < std::min(lines, most) * line_size + OUT_SLACK)
     block.out.resize(std::min(lines, most) * line_size + OUT_SLACK);
+  // Held here rather than in the block and the shape: the byte stores of the lines could
+  // be to any of their members, so that they would be read again for every line.
+  char* const out = block.out.data();
+  const std::size_t out_room = block.out.size() - std::min(block.out.size(), OUT_SLACK);
+  const std::size_t line_length = shape.line_length;
+  const int variable_count = shape.variable_count;
+  std::size_t out_used = 0;
+  std::int64_t lines_written = 0;
+  bool block_changed = false;
   block.resume_at = walk_lines(block, from, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
-    if (block.out_used + line_size + OUT_SLACK > block.out.size()) return false;
-    char* const line = block.out.data() + block.out_used;
-    put_blanks(line, shape.line_length);
+    if (out_used + line_size > out_room) return false;
+    char* const line = out + out_used;
+    put_blanks(line, line_length);
     bool changed = false;
     bool extra = false;
     // The values come in the order of the fields, so the field is stepped along rather
     // than found from the value's number.
     const FieldSpec* next_field = fields;
     scan_values(
-        masks, begin, end, shape.variable_count, extra,
+        masks, begin, end, variable_count, extra,
         [&](int, std::size_t first, int length, int int_part, int, bool missing, bool lead_digit)
             KELVANTO_INLINE {
               const FieldSpec& field = *next_field++;
@@ -485,15 +501,18 @@ inline void put_blanks(char* line, std::size_t length) {
                                 field.is_integer, field.decimals);
             });
     if (changed) {
-      block.changed = true;
+      block_changed = true;
       return false;
     }
-    line[shape.line_length] = '\r';
-    line[shape.line_length + 1] = '\n';
-    block.out_used += line_size;
-    ++block.lines;
+    line[line_length] = '\r';
+    line[line_length + 1] = '\n';
+    out_used += line_size;
+    ++lines_written;
     return true;
   });
+  block.out_used = out_used;
+  block.lines = lines_written;
+  block.changed = block_changed;
   if (block.changed) block.resume_at = block.size;
 }
 
