@@ -306,8 +306,10 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
           // The characters after the integer part are the point and the decimals, or none:
           // their most, less one where there are any, is the most decimals, and they cost
           // less to find than the decimals themselves.
-          std::uint32_t figures =
-              static_cast<std::uint32_t>(length + (int_part << 8) + ((length - int_part) << 16));
+          // Made with two products: length in the bytes 0 and 2, int_part added in byte 1
+          // and taken from byte 2 (the bytes cannot carry into each other below 256).
+          std::uint32_t figures = static_cast<std::uint32_t>(length) * 0x10001u +
+                                  static_cast<std::uint32_t>(int_part) * 0xffff0100u;
           if (length > 255) [[unlikely]] {
             if (!missing) {
               widths[k] = std::max(widths[k], length);
