@@ -173,6 +173,8 @@ TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
       {"more decimals", "1 2.5\n3 4.25\n5 6\n", true},
       // A whole number is written with the decimals of its field: 444 needs 444.0.
       {"a longer whole number", "1 2.5\n3 444\n5 6\n", true},
+      // The point makes the token longer than the whole-number field, not its integer part.
+      {"a point after a whole number", "1. 2.5\n3 4\n5 6\n", true},
   };
   for (const auto& c : cases) {
     for (int jobs : {1, 3}) {
