@@ -155,16 +155,20 @@ inline constexpr LeadShapes LEAD_SHAPES = [] {
     }
     if ((shape & SHAPE_FIXED) == 0) return false;
     const int core = length - drop;
-    constexpr std::uint64_t zeros = 0x3030303030303030u;
-    const bool has_point = int_part < length;
-    // Zeros up to the field's places, after a point of the field's own if the token has none.
-    const std::uint64_t suffix = has_point ? zeros : (zeros << 8) | '.';
-    const int suffix_length = has_point ? decimals - (length - int_part - 1) : 1 + decimals;
+    // Zeros up to the field's places, after a point of the field's own if the token has
+    // none: the characters after the integer part are the point and the decimals, or none.
+    const int after = length - int_part;
+    const int suffix_length = decimals + 1 - after;
     const int total = core + suffix_length;
     if (total > 8 || suffix_length < 0) return false;
+    // Zeros before total and blanks after it; a point of the field's own at core (which is
+    // then below 8) turns a zero into a point.
+    constexpr std::uint64_t zero_from_blank = 0x1010101010101010u;
+    constexpr std::uint64_t point_from_zero = '0' ^ '.';
+    std::uint64_t fill = blanks | (zero_from_blank & LOW_BYTES[total]);
+    fill ^= (after == 0 ? point_from_zero : 0) << ((8 * core) & 63);
     std::memcpy(&word, token + drop, sizeof word);
-    word = (word & LOW_BYTES[core]) | ((suffix & LOW_BYTES[suffix_length]) << ((8 * core) & 63)) |
-           (blanks & ~LOW_BYTES[total]);
+    word = (word & LOW_BYTES[core]) | (fill & ~LOW_BYTES[core]);
     std::memcpy(field_end - total, &word, sizeof word);
     return true;
   }
