@@ -57,7 +57,6 @@ struct Block {
   // Data pass: the lines written, where the block's unwritten lines begin, and whether
   // the scan stopped at a line whose values no longer fit their fields.
   std::vector<char> out;
-  std::size_t out_limit = 0;
   std::size_t out_used = 0;
   std::size_t resume_at = 0;
   bool changed = false;
@@ -218,7 +217,7 @@ void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t 
   const int threads = std::min(jobs, static_cast<int>(blocks.size()) - 1);
   Workers workers(threads, blocks.size(), [&](std::size_t slot) {
     Block& block = blocks[slot];
-    if (!block.extent.read) block.size = document.read_extent(block.extent, block.text.data());
+    if (block.extent.unread > 0) block.size = document.read_extent(block.extent, block.text.data());
     scan(block);
   });
   const auto plan = [&](Block& block, bool& too_long) {
@@ -448,14 +447,9 @@ inline void put_blanks(char* line, std::size_t length) {
   const FieldSpec* const fields = shape.fields.data();
   const char* const text = block.text.data();
   const ClassMasks* const masks = block.masks.data();
-  // Room for every line of the block, up to a bound that keeps a block of empty lines
-  // from taking much memory; the lines beyond it are written in a second round.
-  std::size_t lines = from < block.size && block.text[block.size - 1] != '\n' ? 1 : 0;
-  for (std::size_t i = from / 64; i < (block.size + 63) / 64; ++i)  // from a word's start: a bound
-    lines += static_cast<std::size_t>(std::popcount(block.masks[i].line_feeds));
-  const std::size_t most = std::max<std::size_t>(block.out_limit / line_size, 1);
-  if (block.out.size() < std::min(lines, most) * line_size + OUT_SLACK)
-    block.out.resize(std::min(lines, most) * line_size + OUT_SLACK);
+  // The output holds the lines of a text twice the block's size (and at least one); the
+  // lines beyond it are written in a second round, so that a block of short lines with
+  // long output lines takes no more memory.
   // Held here rather than in the block and the shape: the byte stores of the lines could
   // be to any of their members, so that they would be read again for every line.
   char* const out = block.out.data();

@@ -98,8 +98,9 @@ std::size_t BufferedDocument::read_lines(char* block, std::size_t capacity, bool
 }
 
 DocumentFile::LinesExtent BufferedDocument::plan_lines(char* block, std::size_t capacity, bool& too_long) {
-  // Only the end of the block is read, to find its last line feed; a block that holds
-  // the document's end, or ends in a long line, is read whole as read_lines reads it.
+  // Only the end of the block is read, to find its last line feed, and it stays in place
+  // for the rest to be read before it; a block that holds the document's end, or ends in
+  // a long line, is read whole as read_lines reads it.
   const std::size_t tail = std::min<std::size_t>(4096, capacity / 2);
   if (tail > 0 && source_->reads_from_any_thread()) {
     char* const tail_text = block + (capacity - tail);
@@ -109,17 +110,18 @@ DocumentFile::LinesExtent BufferedDocument::plan_lines(char* block, std::size_t 
     if (last_feed != std::string_view::npos) {
       too_long = false;
       const std::size_t taken = capacity - tail + last_feed + 1;
-      const LinesExtent extent{position_, taken, false};
+      const LinesExtent extent{position_, taken, capacity - tail};
       position_ += taken;
       line_start_ = position_;
       return extent;
     }
   }
-  return LinesExtent{position_, read_lines(block, capacity, too_long), true};
+  return LinesExtent{position_, read_lines(block, capacity, too_long), 0};
 }
 
 std::size_t BufferedDocument::read_extent(const LinesExtent& extent, char* block) {
-  return source_->read_at(extent.offset, block, extent.size);
+  const std::size_t got = source_->read_at(extent.offset, block, extent.unread);
+  return got < extent.unread ? got : extent.size;
 }
 
 BufferedOutput::BufferedOutput(std::unique_ptr<ByteSink> sink, std::size_t buffer_size)

@@ -91,9 +91,9 @@ TEST(BufferedDocument, PlannedBlocksAreTheBlocksReadLinesGives) {
           by_planning->plan_lines(planned_block.data(), capacity, long_by_planning);
       ASSERT_EQ(extent.size, size) << "capacity " << capacity;
       ASSERT_EQ(long_by_planning, long_by_reading);
-      if (!extent.read) {
+      if (extent.unread > 0) {
         ++planned_unread;
-        std::fill(planned_block.begin(), planned_block.end(), '?');
+        std::fill_n(planned_block.begin(), extent.unread, '?');
         ASSERT_EQ(by_planning->read_extent(extent, planned_block.data()), size);
       }
       ASSERT_EQ(std::string(planned_block.data(), size), std::string(read_block.data(), size));

@@ -24,7 +24,7 @@ std::size_t DocumentFile::read_lines(char* block, std::size_t capacity, bool& to
 }
 
 DocumentFile::LinesExtent DocumentFile::plan_lines(char* block, std::size_t capacity, bool& too_long) {
-  return LinesExtent{0, read_lines(block, capacity, too_long), true};
+  return LinesExtent{0, read_lines(block, capacity, too_long), 0};
 }
 
 std::size_t DocumentFile::read_extent(const LinesExtent&, char*) {

@@ -49,11 +49,12 @@ struct DocumentFile {
   struct LinesExtent {
     std::uint64_t offset = 0;
     std::size_t size = 0;  // 0: as read_lines's 0
-    bool read = true;      // the bytes are in block already
+    // The first bytes of the extent still to be read; the others are in block already.
+    std::size_t unread = 0;
   };
   virtual LinesExtent plan_lines(char* block, std::size_t capacity, bool& too_long);
-  // The bytes of an extent that plan_lines did not read. Returns the count read: fewer
-  // than the extent's size only where the document became shorter since.
+  // The bytes of an extent that plan_lines did not read. Returns the extent's size, or
+  // fewer bytes where the document became shorter since.
   virtual std::size_t read_extent(const LinesExtent& extent, char* block);
 };
 
