@@ -14,9 +14,9 @@
 const childProcess = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
 const { createRequire } = require('module');
+const { serveFolder } = require('../tests/web/serve_folder');
 
 const [webBuild, nativeBinary, work, scaleText] = process.argv.slice(2);
 const scale = scaleText || '1';
@@ -76,20 +76,6 @@ function rendererMb(browserPid) {
   return total;
 }
 
-function serve(folder) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const file = path.join(folder, path.normalize(new URL(request.url, 'http://x').pathname));
-    if (!file.startsWith(folder) || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 async function pageRun(browser, url, document, picked) {
   const downloads = path.join(work, 'web-downloads');
@@ -172,7 +158,7 @@ async function main() {
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
   });
-  const server = await serve(path.join(webBuild, 'serve'));
+  const server = await serveFolder(path.join(webBuild, 'serve'));
   const rows = [['native binary', native]];
   try {
     // BENCH_WEB_MODES (picker, download or both, blank-separated) picks the ways of

@@ -9,10 +9,10 @@
 'use strict';
 const childProcess = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { createRequire } = require('module');
+const { serveFolder } = require('./serve_folder');
 
 const [sourceDir, webBuild, nativeBinary, nativeScreens] = process.argv.slice(2);
 const puppeteer = createRequire(path.join(webBuild, 'npm', 'package.json'))('puppeteer-core');
@@ -449,21 +449,6 @@ async function scaledCanvas(browser, url) {
   await page.close();
 }
 
-// The separate files of the served page, from a server on the loopback interface.
-function serve(folder) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    const file = path.join(folder, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
-    if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 async function main() {
   const started = Date.now();
@@ -483,7 +468,7 @@ async function main() {
     if (!fs.existsSync(screenshot)) fail('guide-example', 'no screenshot at ' + screenshot);
     ++ran;
 
-    const server = await serve(servedFolder);
+    const server = await serveFolder(servedFolder);
     const servedUrl = `http://127.0.0.1:${server.address().port}/kelvanto.html`;
     await runCase(browser, servedUrl, 'example-survey', { label: ' (served files, save picker)', picker: 'picked.dat' });
     await runCase(browser, servedUrl, 'stop-keeps-existing-output', { label: ' (served files, save picker)', picker: 'picked.dat' });
