@@ -202,6 +202,60 @@ inline constexpr LeadShapes LEAD_SHAPES = [] {
                             SHAPE_INTEGER | SHAPE_FIXED, 0);
 }
 
+// The eight-byte stores once more, for a token whose first characters the scan found to
+// be the field's own (see LineWindow): no lookup of its lead, and no check but the
+// caller's that the text fits in eight bytes. Every character of a token (a digit, the
+// point, the minus) has the blank's bit 0x20, so that the blanks after the text are put
+// by or-ing blanks over the whole word. Eight bytes from token may be read.
+inline constexpr std::uint64_t BLANK_WORD = 0x2020202020202020u;
+
+// A whole-number field: the token's int_part characters (one to eight), before its
+// point if it has one, end at field_end.
+[[gnu::always_inline]] inline void put_whole_word(char* field_end, const char* token, int int_part) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, token, sizeof word);
+    word = (word & LOW_BYTES[int_part]) | BLANK_WORD;
+    std::memcpy(field_end - int_part, &word, sizeof word);
+  }
+}
+
+// The zeros of a fixed-point text up to its length: ZERO_FILL[n] holds zeros in its low n
+// bytes, less the blank bit that the store's blanks give them.
+struct ZeroFill {
+  std::uint64_t of[9];
+};
+inline constexpr ZeroFill ZERO_FILL = [] {
+  ZeroFill fill{};
+  for (int n = 0; n <= 8; ++n) fill.of[n] = 0x1010101010101010u & LOW_BYTES[n];
+  return fill;
+}();
+// The point of the field's own, where a token has none, turns the zero at byte n into a
+// point; none at 8, which no stored text reaches.
+struct PointAt {
+  std::uint64_t of[9];
+};
+inline constexpr PointAt POINT_AT = [] {
+  PointAt at{};
+  for (int n = 0; n < 8; ++n) at.of[n] = std::uint64_t{'0' ^ '.'} << (8 * n);
+  return at;
+}();
+
+// A fixed-point field: core characters of the token (without the zero before its point,
+// which the caller has passed over), then zeros up to total characters (at most eight),
+// the first of them a point where the token has none (with_point). The text ends at
+// field_end.
+[[gnu::always_inline]] inline void put_fixed_word(char* field_end, const char* token, int core, int total,
+                                                  bool with_point) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t word;
+    std::memcpy(&word, token, sizeof word);
+    word = (word & LOW_BYTES[core]) | (ZERO_FILL.of[total] & ~LOW_BYTES[core]) | BLANK_WORD;
+    word ^= POINT_AT.of[core] & (std::uint64_t{0} - static_cast<std::uint64_t>(with_point));
+    std::memcpy(field_end - total, &word, sizeof word);
+  }
+}
+
 // Appends a blank field of width columns: a missing value.
 void append_blank_field(std::string& line, int width);
 

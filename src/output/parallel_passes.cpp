@@ -16,6 +16,7 @@
 #include "base/run_errors.h"
 #include "output/case_reader.h"
 #include "output/field_text.h"
+#include "output/line_window.h"
 #include "output/value_scan.h"
 
 #ifdef __SSE2__
@@ -364,6 +365,7 @@ void census_scan(Block& block, int variable_count) {
 // The fixed part of every data line: its length, the fields, and a blank line to start
 // each line from, so that the fields of variables a line does not reach cost nothing.
 // What the data pass needs of one variable, side by side.
+constexpr int FIELD_WHOLE = 0, FIELD_FIXED = 1, FIELD_DROPPED = 2;
 struct FieldSpec {
   int end_col = 0;
   int width = 0;  // as the census measured it
@@ -379,6 +381,7 @@ struct FieldSpec {
   // of a whole-number field, the longest integer part of a fixed-point one.
   int int_bound = 0;
   int after_mask = 0;
+  int kind = 0;  // FIELD_WHOLE, FIELD_FIXED or FIELD_DROPPED
 };
 
 struct DataShape {
@@ -403,6 +406,7 @@ DataShape data_shape(const RunTables& tables) {
     field.is_integer = field.decimals <= 0;  // as the layout has it for a written field
     field.int_bound = field.is_integer ? field.width : field.most_int_part;
     field.after_mask = field.is_integer ? ~0 : 0;
+    field.kind = !field.written ? FIELD_DROPPED : field.is_integer ? FIELD_WHOLE : FIELD_FIXED;
     if (field.written) field.end_col = tables.end_col[i];
   }
   return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
@@ -437,16 +441,74 @@ inline void put_blanks(char* line, std::size_t length) {
   for (std::size_t at = 0; at < length; at += sizeof blanks) std::memcpy(line + at, blanks, sizeof blanks);
 }
 
+// The fields of a line that the scan found within one window (see LineWindow), put
+// straight into line from the first to the last. Returns false at a value that no
+// longer fits its field.
+[[gnu::always_inline]] inline bool window_fields(const LineWindow& window, const char* line_text,
+                                                 const FieldSpec* field, char* line) {
+  std::uint64_t starts = window.starts, ends = window.ends;
+  while (starts != 0) {
+    const int first = std::countr_zero(starts);
+    const int stop = std::countr_zero(ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    const FieldSpec& spec = *field++;
+    if (((window.carets >> first) & 1) != 0) continue;  // its field stays blank
+    const int length = stop - first;
+    // As scan_values counts it: the bit just past the token stops the count.
+    const int int_part = std::countr_zero((window.points >> first) | (std::uint64_t{1} << length));
+    const int after = length - int_part;
+    const char* const token = line_text + first;
+    char* const field_end = line + spec.end_col;
+    // The figures that bound a token in each kind of field, as the census measured them
+    // (see FieldSpec); a text of more than eight bytes, or not of the token's own
+    // characters, is written the general way, and the two checks share one branch.
+    if (spec.kind == FIELD_WHOLE) {
+      const int own = static_cast<int>((window.whole_own >> first) & 1);
+      const int room = (spec.int_bound - length) | (spec.most_after_int_part - after);
+      if ((room | (8 - int_part) | (own - 1)) < 0) [[unlikely]] {
+        if (room < 0) return false;
+        put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), true, 0);
+        continue;
+      }
+      put_whole_word(field_end, token, int_part);
+    } else if (spec.kind == FIELD_FIXED) {
+      const int own = static_cast<int>((window.fixed_own >> first) & 1);
+      const int room = (spec.int_bound - int_part) | (spec.most_after_int_part - after);
+      // A zero that leads a token of the field's own characters stands before its point.
+      const int drop = static_cast<int>((window.zeros >> first) & 1);
+      const int total = int_part - drop + spec.most_after_int_part;
+      if ((room | (8 - total) | (own - 1)) < 0) [[unlikely]] {
+        if (room < 0) return false;
+        put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), false,
+                        spec.decimals);
+        continue;
+      }
+      put_fixed_word(field_end, token + drop, length - drop, total, after == 0);
+    } else {
+      // A dropped variable's value is read and passed over.
+      const int room =
+          (spec.int_bound - int_part - (after & spec.after_mask)) | (spec.most_after_int_part - after);
+      if (room < 0) return false;
+    }
+  }
+  return true;
+}
+
 // The data lines of a block from `from` on, as many as its output holds. Each line is
 // put straight into the output as its values are found, from the first field to the
 // last: a field's stores put nothing but blanks outside its own text, and blanks were
 // there already. A line with a value that no longer fits is left unfinished past the
-// end of the lines written.
+// end of the lines written. A line that ends within 64 bytes of its start is seen
+// through one window of the masks; a longer one, or a last line without a line feed,
+// goes through scan_values.
 [[gnu::always_inline]] inline void data_lines(Block& block, std::size_t from, const DataShape& shape) {
   const std::size_t line_size = shape.line_length + 2;
   const FieldSpec* const fields = shape.fields.data();
   const char* const text = block.text.data();
   const ClassMasks* const masks = block.masks.data();
+  const std::size_t size = block.size;
+  const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
   // The output holds the lines of a text twice the block's size (and at least one); the
   // lines beyond it are written in a second round, so that a block of short lines with
   // long output lines takes no more memory.
@@ -459,53 +521,64 @@ inline void put_blanks(char* line, std::size_t length) {
   std::size_t out_used = 0;
   std::int64_t lines_written = 0;
   bool block_changed = false;
-  block.resume_at = walk_lines(block, from, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
-    if (out_used + line_size > out_room) return false;
+  std::size_t at = from;
+  while (at < size) {
+    if (out_used + line_size > out_room) break;
     char* const line = out + out_used;
     put_blanks(line, line_length);
-    bool changed = false;
-    bool extra = false;
-    // The values come in the order of the fields, so the field is stepped along rather
-    // than found from the value's number.
-    const FieldSpec* next_field = fields;
-    scan_values(
-        masks, begin, end, variable_count, extra,
-        [&](int, std::size_t first, int length, int int_part, int, bool missing, bool lead_digit)
-            KELVANTO_INLINE {
-              const FieldSpec& field = *next_field++;
-              if (missing) return;  // its field stays blank
-              // Were the token read into the running maxima, they would change. A token
-              // within a whole-number field's width has no longer integer part, and one
-              // within a fixed-point field's integer part and decimals is within its width.
-              // Its decimals are within the field's where the characters after its integer
-              // part (none, or the point and the decimals) are.
-              const int after = length - int_part;
-              const int room = (field.int_bound - int_part - (after & field.after_mask)) |
-                               (field.most_after_int_part - after);
-              if (room < 0) {
-                changed = true;
-                return;
-              }
-              if (!field.written) return;  // a dropped variable's value is read and passed over
-              char* const field_end = line + field.end_col;
-              const bool put = lead_digit ? put_digits_forward(field_end, text + first, length, int_part,
-                                                               field.is_integer, field.decimals)
-                                          : put_number_forward(field_end, text + first, length, int_part,
-                                                               field.is_integer, field.decimals);
-              if (!put)
-                put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
-                                field.is_integer, field.decimals);
-            });
-    if (changed) {
+    std::size_t end;
+    bool fits = true;
+    LineWindow window;
+    if (std::endian::native == std::endian::little && line_window(masks, at, variable_count, window))
+        [[likely]] {
+      end = at + window.length;
+      fits = window_fields(window, text + at, fields, line);
+    } else {
+      end = next_set(feeds, at, size);
+      bool extra = false;
+      // The values come in the order of the fields, so the field is stepped along rather
+      // than found from the value's number.
+      const FieldSpec* next_field = fields;
+      scan_values(
+          masks, at, end, variable_count, extra,
+          [&](int, std::size_t first, int length, int int_part, int, bool missing, bool lead_digit)
+              KELVANTO_INLINE {
+                const FieldSpec& field = *next_field++;
+                if (missing) return;  // its field stays blank
+                // Were the token read into the running maxima, they would change. A token
+                // within a whole-number field's width has no longer integer part, and one
+                // within a fixed-point field's integer part and decimals is within its width.
+                // Its decimals are within the field's where the characters after its integer
+                // part (none, or the point and the decimals) are.
+                const int after = length - int_part;
+                const int room = (field.int_bound - int_part - (after & field.after_mask)) |
+                                 (field.most_after_int_part - after);
+                if (room < 0) {
+                  fits = false;
+                  return;
+                }
+                if (!field.written) return;  // a dropped variable's value is read and passed over
+                char* const field_end = line + field.end_col;
+                const bool put = lead_digit ? put_digits_forward(field_end, text + first, length, int_part,
+                                                                 field.is_integer, field.decimals)
+                                            : put_number_forward(field_end, text + first, length, int_part,
+                                                                 field.is_integer, field.decimals);
+                if (!put)
+                  put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
+                                  field.is_integer, field.decimals);
+              });
+    }
+    if (!fits) {
       block_changed = true;
-      return false;
+      break;
     }
     line[line_length] = '\r';
     line[line_length + 1] = '\n';
     out_used += line_size;
     ++lines_written;
-    return true;
-  });
+    at = end + 1;
+  }
+  block.resume_at = std::min(at, size);
   block.out_used = out_used;
   block.lines = lines_written;
   block.changed = block_changed;
@@ -522,7 +595,11 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void data_lines_with_bits(Block& block, std::size
 }
 
 void data_scan(Block& block, std::size_t from, const DataShape& shape) {
-  if (from == 0) classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+  if (from == 0) {
+    classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+    // A line's window reads the entry after the one its first byte is in.
+    block.masks[(block.size + 63) / 64] = ClassMasks{};
+  }
   if (use_bit_instructions())
     data_lines_with_bits(block, from, shape);
   else
