@@ -211,7 +211,7 @@ inline constexpr std::uint64_t BLANK_WORD = 0x2020202020202020u;
 
 // A whole-number field: the token's int_part characters (one to eight), before its
 // point if it has one, end at field_end.
-[[gnu::always_inline]] inline void put_whole_word(char* field_end, const char* token, int int_part) {
+[[gnu::always_inline]] inline void put_whole_word(char* field_end, const char* token, std::size_t int_part) {
   if constexpr (std::endian::native == std::endian::little) {
     std::uint64_t word;
     std::memcpy(&word, token, sizeof word);
@@ -220,38 +220,33 @@ inline constexpr std::uint64_t BLANK_WORD = 0x2020202020202020u;
   }
 }
 
-// The zeros of a fixed-point text up to its length: ZERO_FILL[n] holds zeros in its low n
-// bytes, less the blank bit that the store's blanks give them.
-struct ZeroFill {
-  std::uint64_t of[9];
+// What follows a fixed-point text's own characters from byte n of the word on, at 2 * n
+// (and 2 * n + 1 where the token has no point, the first of them a point): zeros, less the
+// blank bit that the store's blanks give them. Nothing at n = 8, which no stored text goes
+// past.
+struct FixedSuffix {
+  std::uint64_t of[18];
 };
-inline constexpr ZeroFill ZERO_FILL = [] {
-  ZeroFill fill{};
-  for (int n = 0; n <= 8; ++n) fill.of[n] = 0x1010101010101010u & LOW_BYTES[n];
-  return fill;
-}();
-// The point of the field's own, where a token has none, turns the zero at byte n into a
-// point; none at 8, which no stored text reaches.
-struct PointAt {
-  std::uint64_t of[9];
-};
-inline constexpr PointAt POINT_AT = [] {
-  PointAt at{};
-  for (int n = 0; n < 8; ++n) at.of[n] = std::uint64_t{'0' ^ '.'} << (8 * n);
-  return at;
+inline constexpr FixedSuffix FIXED_SUFFIX = [] {
+  FixedSuffix suffix{};
+  for (int n = 0; n < 8; ++n) {
+    suffix.of[2 * n] = 0x1010101010101010u << (8 * n);
+    suffix.of[2 * n + 1] = 0x101010101010100eu << (8 * n);
+  }
+  return suffix;
 }();
 
 // A fixed-point field: core characters of the token (without the zero before its point,
 // which the caller has passed over), then zeros up to total characters (at most eight),
 // the first of them a point where the token has none (with_point). The text ends at
 // field_end.
-[[gnu::always_inline]] inline void put_fixed_word(char* field_end, const char* token, int core, int total,
-                                                  bool with_point) {
+[[gnu::always_inline]] inline void put_fixed_word(char* field_end, const char* token, std::size_t core,
+                                                  std::size_t total, bool with_point) {
   if constexpr (std::endian::native == std::endian::little) {
     std::uint64_t word;
     std::memcpy(&word, token, sizeof word);
-    word = (word & LOW_BYTES[core]) | (ZERO_FILL.of[total] & ~LOW_BYTES[core]) | BLANK_WORD;
-    word ^= POINT_AT.of[core] & (std::uint64_t{0} - static_cast<std::uint64_t>(with_point));
+    word = (word & LOW_BYTES[core]) | (FIXED_SUFFIX.of[2 * core + (with_point ? 1 : 0)] & LOW_BYTES[total]) |
+           BLANK_WORD;
     std::memcpy(field_end - total, &word, sizeof word);
   }
 }

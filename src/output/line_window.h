@@ -16,9 +16,10 @@ namespace kelvanto {
 // characters: whether its text is its own characters in a whole-number field (a nonzero
 // digit after a minus or none, or a zero that no digit follows) and in a fixed-point
 // field (a nonzero digit after a minus or none, a point, a minus and a point before a
-// nonzero digit, or a zero before a point, which is then dropped). A character after a
-// token is never a digit, nor a point unless the token begins with one, so that the
-// masks cannot see past a token where it matters.
+// nonzero digit), or those less a leading zero that no digit follows, the point and
+// zeros taking its place (a zero alone is .00 in a field of two decimals). A character
+// after a token is never a digit, nor a point unless the token begins with one, so that
+// the masks cannot see past a token where it matters.
 struct LineWindow {
   std::uint64_t starts, ends;
   std::uint64_t points, carets, zeros;
@@ -69,9 +70,9 @@ struct LineWindow {
   window.points = points;
   window.carets = carets;
   window.zeros = zeros;
-  window.whole_own = signed_digit | (zeros & ~(digits >> 1));
-  window.fixed_own =
-      signed_digit | points | (minus & (points >> 1) & (nonzero >> 2)) | (zeros & (points >> 1));
+  const std::uint64_t lone_zero = zeros & ~(digits >> 1);
+  window.whole_own = signed_digit | lone_zero;
+  window.fixed_own = signed_digit | points | (minus & (points >> 1) & (nonzero >> 2)) | lone_zero;
   window.length = length;
   return true;
 }

@@ -382,6 +382,10 @@ struct FieldSpec {
   int int_bound = 0;
   int after_mask = 0;
   int kind = 0;  // FIELD_WHOLE, FIELD_FIXED or FIELD_DROPPED
+  // The same bound where the field's text also fits in eight bytes: the length of a
+  // whole-number token, the integer part of a fixed-point one (its text is the integer
+  // part, the point and the decimals, less a zero before the point).
+  int fast_bound = 0;
 };
 
 struct DataShape {
@@ -407,6 +411,8 @@ DataShape data_shape(const RunTables& tables) {
     field.int_bound = field.is_integer ? field.width : field.most_int_part;
     field.after_mask = field.is_integer ? ~0 : 0;
     field.kind = !field.written ? FIELD_DROPPED : field.is_integer ? FIELD_WHOLE : FIELD_FIXED;
+    field.fast_bound =
+        field.is_integer ? std::min(field.width, 8) : std::min(field.most_int_part, 7 - field.decimals);
     if (field.written) field.end_col = tables.end_col[i];
   }
   return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
@@ -463,28 +469,29 @@ inline void put_blanks(char* line, std::size_t length) {
     // The figures that bound a token in each kind of field, as the census measured them
     // (see FieldSpec); a text of more than eight bytes, or not of the token's own
     // characters, is written the general way, and the two checks share one branch.
+    // The bound of the integer part here is the tighter of the field's and the eight
+    // bytes': a token beyond it is checked again with the field's own.
+    const std::uint64_t bit = std::uint64_t{1} << first;
     if (spec.kind == FIELD_WHOLE) {
-      const int own = static_cast<int>((window.whole_own >> first) & 1);
-      const int room = (spec.int_bound - length) | (spec.most_after_int_part - after);
-      if ((room | (8 - int_part) | (own - 1)) < 0) [[unlikely]] {
-        if (room < 0) return false;
+      if (((spec.fast_bound - length) | (spec.most_after_int_part - after)) < 0 ||
+          (window.whole_own & bit) == 0) [[unlikely]] {
+        if (((spec.int_bound - length) | (spec.most_after_int_part - after)) < 0) return false;
         put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), true, 0);
         continue;
       }
-      put_whole_word(field_end, token, int_part);
+      put_whole_word(field_end, token, static_cast<std::size_t>(int_part));
     } else if (spec.kind == FIELD_FIXED) {
-      const int own = static_cast<int>((window.fixed_own >> first) & 1);
-      const int room = (spec.int_bound - int_part) | (spec.most_after_int_part - after);
-      // A zero that leads a token of the field's own characters stands before its point.
-      const int drop = static_cast<int>((window.zeros >> first) & 1);
-      const int total = int_part - drop + spec.most_after_int_part;
-      if ((room | (8 - total) | (own - 1)) < 0) [[unlikely]] {
-        if (room < 0) return false;
+      if (((spec.fast_bound - int_part) | (spec.most_after_int_part - after)) < 0 ||
+          (window.fixed_own & bit) == 0) [[unlikely]] {
+        if (((spec.int_bound - int_part) | (spec.most_after_int_part - after)) < 0) return false;
         put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), false,
                         spec.decimals);
         continue;
       }
-      put_fixed_word(field_end, token + drop, length - drop, total, after == 0);
+      // A zero that leads such a token is dropped.
+      const std::size_t drop = (window.zeros >> first) & 1;
+      put_fixed_word(field_end, token + drop, static_cast<std::size_t>(length) - drop,
+                     static_cast<std::size_t>(int_part + spec.most_after_int_part) - drop, after == 0);
     } else {
       // A dropped variable's value is read and passed over.
       const int room =
