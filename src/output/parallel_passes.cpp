@@ -502,54 +502,19 @@ inline void put_blanks(char* line, std::size_t length) {
   return true;
 }
 
-// The data lines of a block from `from` on, as many as its output holds. Each line is
-// put straight into the output as its values are found, from the first field to the
-// last: a field's stores put nothing but blanks outside its own text, and blanks were
-// there already. A line with a value that no longer fits is left unfinished past the
-// end of the lines written. A line that ends within 64 bytes of its start is seen
-// through one window of the masks; a longer one, or a last line without a line feed,
-// goes through scan_values.
-[[gnu::always_inline]] inline void data_lines(Block& block, std::size_t from, const DataShape& shape) {
-  const std::size_t line_size = shape.line_length + 2;
-  const FieldSpec* const fields = shape.fields.data();
-  const char* const text = block.text.data();
-  const ClassMasks* const masks = block.masks.data();
-  const std::size_t size = block.size;
-  const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
-  // The output holds the lines of a text twice the block's size (and at least one); the
-  // lines beyond it are written in a second round, so that a block of short lines with
-  // long output lines takes no more memory.
-  // Held here rather than in the block and the shape: the byte stores of the lines could
-  // be to any of their members, so that they would be read again for every line.
-  char* const out = block.out.data();
-  const std::size_t out_room = block.out.size() - std::min(block.out.size(), OUT_SLACK);
-  const std::size_t line_length = shape.line_length;
-  const int variable_count = shape.variable_count;
-  std::size_t out_used = 0;
-  std::int64_t lines_written = 0;
-  bool block_changed = false;
-  std::size_t at = from;
-  while (at < size) {
-    if (out_used + line_size > out_room) break;
-    char* const line = out + out_used;
-    put_blanks(line, line_length);
-    std::size_t end;
-    bool fits = true;
-    LineWindow window;
-    if (std::endian::native == std::endian::little && line_window(masks, at, variable_count, window))
-        [[likely]] {
-      end = at + window.length;
-      fits = window_fields(window, text + at, fields, line);
-    } else {
-      end = next_set(feeds, at, size);
-      bool extra = false;
-      // The values come in the order of the fields, so the field is stepped along rather
-      // than found from the value's number.
-      const FieldSpec* next_field = fields;
-      scan_values(
-          masks, at, end, variable_count, extra,
-          [&](int, std::size_t first, int length, int int_part, int, bool missing, bool lead_digit)
-              KELVANTO_INLINE {
+// The fields of the line at [begin, end) put into line through scan_values, for a line
+// that the window does not hold. Returns false at a value that no longer fits its field.
+[[gnu::always_inline]] inline bool scanned_fields(const ClassMasks* masks, const char* text,
+                                                  std::size_t begin, std::size_t end, const DataShape& shape,
+                                                  char* line) {
+  bool fits = true;
+  bool extra = false;
+  // The values come in the order of the fields, so the field is stepped along rather
+  // than found from the value's number.
+  const FieldSpec* next_field = shape.fields.data();
+  scan_values(masks, begin, end, shape.variable_count, extra,
+              [&](int, std::size_t first, int length, int int_part, int, bool missing,
+                  bool lead_digit) KELVANTO_INLINE {
                 const FieldSpec& field = *next_field++;
                 if (missing) return;  // its field stays blank
                 // Were the token read into the running maxima, they would change. A token
@@ -574,6 +539,64 @@ inline void put_blanks(char* line, std::size_t length) {
                   put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
                                   field.is_integer, field.decimals);
               });
+  return fits;
+}
+
+// Called for the lines that the window does not hold, out of the loop over the others so
+// that it does not crowd their registers.
+KELVANTO_WITH_BIT_INSTRUCTIONS [[gnu::noinline]] bool scanned_fields_with_bits(
+    const ClassMasks* masks, const char* text, std::size_t begin, std::size_t end, const DataShape& shape,
+    char* line) {
+  return scanned_fields(masks, text, begin, end, shape, line);
+}
+
+[[gnu::flatten, gnu::noinline]] bool scanned_fields_plain(const ClassMasks* masks, const char* text,
+                                                          std::size_t begin, std::size_t end,
+                                                          const DataShape& shape, char* line) {
+  return scanned_fields(masks, text, begin, end, shape, line);
+}
+
+// The data lines of a block from `from` on, as many as its output holds. Each line is
+// put straight into the output as its values are found, from the first field to the
+// last: a field's stores put nothing but blanks outside its own text, and blanks were
+// there already. A line with a value that no longer fits is left unfinished past the
+// end of the lines written. A line that ends within 64 bytes of its start is seen
+// through one window of the masks; a longer one, or a last line without a line feed,
+// goes through scan_values.
+template <bool with_bits>
+[[gnu::always_inline]] inline void data_lines(Block& block, std::size_t from, const DataShape& shape) {
+  const std::size_t line_size = shape.line_length + 2;
+  const FieldSpec* const fields = shape.fields.data();
+  const char* const text = block.text.data();
+  const ClassMasks* const masks = block.masks.data();
+  const std::size_t size = block.size;
+  const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
+  // The output holds the lines of a text twice the block's size (and at least one); the
+  // lines beyond it are written in a second round, so that a block of short lines with
+  // long output lines takes no more memory.
+  // Held here rather than in the block and the shape: the byte stores of the lines could
+  // be to any of their members, so that they would be read again for every line.
+  char* const out = block.out.data();
+  // The last place a line may start (the output holds at least one line and its slack).
+  char* const last_line = out + (block.out.size() - OUT_SLACK - line_size);
+  const std::size_t line_length = shape.line_length;
+  const int variable_count = shape.variable_count;
+  char* line = out;
+  bool block_changed = false;
+  std::size_t at = from;
+  while (at < size && line <= last_line) {
+    put_blanks(line, line_length);
+    std::size_t end;
+    bool fits;
+    LineWindow window;
+    if (std::endian::native == std::endian::little && line_window(masks, at, variable_count, window))
+        [[likely]] {
+      end = at + window.length;
+      fits = window_fields(window, text + at, fields, line);
+    } else {
+      end = next_set(feeds, at, size);
+      fits = with_bits ? scanned_fields_with_bits(masks, text, at, end, shape, line)
+                       : scanned_fields_plain(masks, text, at, end, shape, line);
     }
     if (!fits) {
       block_changed = true;
@@ -581,24 +604,22 @@ inline void put_blanks(char* line, std::size_t length) {
     }
     line[line_length] = '\r';
     line[line_length + 1] = '\n';
-    out_used += line_size;
-    ++lines_written;
+    line += line_size;
     at = end + 1;
   }
-  block.resume_at = std::min(at, size);
-  block.out_used = out_used;
-  block.lines = lines_written;
+  block.resume_at = block_changed ? size : std::min(at, size);
+  block.out_used = static_cast<std::size_t>(line - out);
+  block.lines = static_cast<std::int64_t>(block.out_used / line_size);
   block.changed = block_changed;
-  if (block.changed) block.resume_at = block.size;
 }
 
 KELVANTO_WITH_BIT_INSTRUCTIONS void data_lines_with_bits(Block& block, std::size_t from,
                                                          const DataShape& shape) {
-  data_lines(block, from, shape);
+  data_lines<true>(block, from, shape);
 }
 
 [[gnu::flatten]] void data_lines_plain(Block& block, std::size_t from, const DataShape& shape) {
-  data_lines(block, from, shape);
+  data_lines<false>(block, from, shape);
 }
 
 void data_scan(Block& block, std::size_t from, const DataShape& shape) {
