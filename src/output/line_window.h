@@ -22,7 +22,7 @@ namespace kelvanto {
 // the masks cannot see past a token where it matters.
 struct LineWindow {
   std::uint64_t starts, ends;
-  std::uint64_t points, carets, zeros;
+  std::uint64_t points, carets;
   std::uint64_t whole_own, fixed_own;
   std::size_t length;  // bytes before the line feed
 };
@@ -69,7 +69,6 @@ struct LineWindow {
   window.ends = ((token << 1) & ~rest) | (carets << 1) | second;
   window.points = points;
   window.carets = carets;
-  window.zeros = zeros;
   const std::uint64_t lone_zero = zeros & ~(digits >> 1);
   window.whole_own = signed_digit | lone_zero;
   window.fixed_own = signed_digit | points | (minus & (points >> 1) & (nonzero >> 2)) | lone_zero;

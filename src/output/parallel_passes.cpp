@@ -489,7 +489,7 @@ inline void put_blanks(char* line, std::size_t length) {
         continue;
       }
       // A zero that leads such a token is dropped.
-      const std::size_t drop = (window.zeros >> first) & 1;
+      const std::size_t drop = token[0] == '0' ? 1 : 0;
       put_fixed_word(field_end, token + drop, static_cast<std::size_t>(length) - drop,
                      static_cast<std::size_t>(int_part + spec.most_after_int_part) - drop, after == 0);
     } else {
