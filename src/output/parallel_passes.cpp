@@ -468,9 +468,8 @@ inline void put_blanks(char* line, std::size_t length) {
     char* const field_end = line + spec.end_col;
     // The figures that bound a token in each kind of field, as the census measured them
     // (see FieldSpec); a text of more than eight bytes, or not of the token's own
-    // characters, is written the general way, and the two checks share one branch.
-    // The bound of the integer part here is the tighter of the field's and the eight
-    // bytes': a token beyond it is checked again with the field's own.
+    // characters, is written the general way. The bound here is the tighter of the
+    // field's and the eight bytes': a token beyond it is checked again with the field's.
     const std::uint64_t bit = std::uint64_t{1} << first;
     if (spec.kind == FIELD_WHOLE) {
       if (((spec.fast_bound - length) | (spec.most_after_int_part - after)) < 0 ||
