@@ -73,8 +73,10 @@ Reference reference_passes(const std::string& text, RunTables& tables) {
 }
 
 std::string random_value(std::mt19937& rng) {
-  static const char* const samples[] = {"1", "-7", "12.5", ".25",   "-.5",   "0",          "-0",  "007", "3.",
-                                        ".", "-",  "^",    "1.2.3", "99999", "-12345.678", "5-6", "1^2"};
+  // Texts of more than eight bytes among them, which a line of a few values holds too.
+  static const char* const samples[] = {
+      "1", "-7", "12.5",  ".25",   "-.5",        "0",   "-0",  "007",       "3.",          ".",
+      "-", "^",  "1.2.3", "99999", "-12345.678", "5-6", "1^2", "123456789", "-1234567890", "1234567.5"};
   if (rng() % 50 == 0) return std::string(1 + rng() % 200, static_cast<char>('1' + rng() % 9));
   return samples[rng() % (sizeof samples / sizeof samples[0])];
 }
@@ -156,10 +158,7 @@ TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
 // The data pass reads as many lines as the census counted and no more; a document that
 // ends before them, or a value that outgrew its field, is a changed document.
 TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
-  RunTables tables;
-  define_variables(tables, {"a", "b"});
   const std::string before = "1 2.5\n3 4\n5 6\n";
-  reference_passes(before, tables);
   const struct {
     const char* what;
     std::string after;
@@ -175,30 +174,37 @@ TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
       {"a longer whole number", "1 2.5\n3 444\n5 6\n", true},
       // The point makes the token longer than the whole-number field, not its integer part.
       {"a point after a whole number", "1. 2.5\n3 4\n5 6\n", true},
+      {"a wider first value", "1 2.5\n33 4\n5 6\n", true},
   };
-  for (const auto& c : cases) {
-    for (int jobs : {1, 3}) {
-      for (std::size_t block : {16u, 0u}) {
-        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(jobs) + " jobs, blocks of " +
-                     std::to_string(block));
-        auto document = open(c.after, 64);
-        std::string written;
-        const auto run = [&] {
-          data_pass(
-              *document, tables, PassSettings{jobs, block}, [](std::int64_t) {},
-              [&](std::span<const std::string_view> groups) {
-                for (std::string_view lines : groups) written += lines;
-              });
-        };
-        if (c.changed) {
-          EXPECT_THROW(run(), FatalError);
-        } else {
-          EXPECT_NO_THROW(run());
-          EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
+  // The values of a dropped variable are read and measured too.
+  for (const bool drop_first : {false, true})
+    for (const auto& c : cases) {
+      RunTables tables;
+      define_variables(tables, {"a", "b"});
+      tables.is_dropped[1] = drop_first;
+      reference_passes(before, tables);
+      for (int jobs : {1, 3}) {
+        for (std::size_t block : {16u, 0u}) {
+          SCOPED_TRACE(std::string(c.what) + (drop_first ? ", the first dropped" : "") + ", " +
+                       std::to_string(jobs) + " jobs, blocks of " + std::to_string(block));
+          auto document = open(c.after, 64);
+          std::string written;
+          const auto run = [&] {
+            data_pass(
+                *document, tables, PassSettings{jobs, block}, [](std::int64_t) {},
+                [&](std::span<const std::string_view> groups) {
+                  for (std::string_view lines : groups) written += lines;
+                });
+          };
+          if (c.changed) {
+            EXPECT_THROW(run(), FatalError);
+          } else {
+            EXPECT_NO_THROW(run());
+            EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
+          }
         }
       }
     }
-  }
 }
 
 }  // namespace
