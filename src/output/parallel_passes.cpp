@@ -455,11 +455,12 @@ inline void put_blanks(char* line, std::size_t length) {
   std::uint64_t starts = window.starts, ends = window.ends;
   while (starts != 0) {
     const int first = std::countr_zero(starts);
+    const std::uint64_t bit = starts & (std::uint64_t{0} - starts);
     const int stop = std::countr_zero(ends);
     starts &= starts - 1;
     ends &= ends - 1;
     const FieldSpec& spec = *field++;
-    if (((window.carets >> first) & 1) != 0) continue;  // its field stays blank
+    if ((window.carets & bit) != 0) continue;  // its field stays blank
     const int length = stop - first;
     // As scan_values counts it: the bit just past the token stops the count.
     const int int_part = std::countr_zero((window.points >> first) | (std::uint64_t{1} << length));
@@ -470,7 +471,6 @@ inline void put_blanks(char* line, std::size_t length) {
     // (see FieldSpec); a text of more than eight bytes, or not of the token's own
     // characters, is written the general way. The bound here is the tighter of the
     // field's and the eight bytes': a token beyond it is checked again with the field's.
-    const std::uint64_t bit = std::uint64_t{1} << first;
     if (spec.kind == FIELD_WHOLE) {
       if (((spec.fast_bound - length) | (spec.most_after_int_part - after)) < 0 ||
           (window.whole_own & bit) == 0) [[unlikely]] {
