@@ -43,18 +43,20 @@ struct LineWindow {
   const std::uint64_t feeds = bits_from(low.line_feeds, high.line_feeds, shift);
   if (feeds == 0) return false;
   const unsigned length = static_cast<unsigned>(std::countr_zero(feeds));
-  const std::uint64_t valid = (std::uint64_t{1} << length) - 1;  // the line feed is at most byte 63
-  const std::uint64_t digits = bits_from(low.digits, high.digits, shift) & valid;
-  const std::uint64_t zeros = bits_from(low.zeros, high.zeros, shift) & valid;
-  const std::uint64_t points = bits_from(low.points, high.points, shift) & valid;
-  const std::uint64_t minus = bits_from(low.minus, high.minus, shift) & valid;
-  const std::uint64_t carets = bits_from(low.carets, high.carets, shift) & valid;
+  const std::uint64_t digits = bits_from(low.digits, high.digits, shift);
+  const std::uint64_t zeros = bits_from(low.zeros, high.zeros, shift);
+  const std::uint64_t points = bits_from(low.points, high.points, shift);
+  const std::uint64_t minus = bits_from(low.minus, high.minus, shift);
+  const std::uint64_t carets = bits_from(low.carets, high.carets, shift);
   // As scan_values finds them; no token goes past the line feed, so every end is within
-  // the window.
+  // the window. The bytes after the line feed are the next line's: only the starts are
+  // cut at it, since the values take as many ends as starts, and what the masks below say
+  // of a token's first characters is not changed by the bytes after the line feed.
   const std::uint64_t rest = digits | points;
   const std::uint64_t token = rest | minus;
   const std::uint64_t second = (digits + (points << 1)) & points;
-  std::uint64_t starts = (rest & ~(token << 1)) | minus | carets | second;
+  std::uint64_t starts =
+      ((rest & ~(token << 1)) | minus | carets | second) & ((std::uint64_t{1} << length) - 1);  // length < 64
   if (std::popcount(starts) > max_values) [[unlikely]] {
     std::uint64_t kept = 0;
     for (int i = 0; i < max_values; ++i) {
