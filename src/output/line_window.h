@@ -25,6 +25,7 @@ struct LineWindow {
   std::uint64_t points, carets;
   std::uint64_t whole_own, fixed_own;
   std::size_t length;  // bytes before the line feed
+  bool extra;          // a further value follows the max_values kept
 };
 
 // The bits from `shift` of the 128 that low and high hold (shift below 64).
@@ -57,7 +58,8 @@ struct LineWindow {
   const std::uint64_t second = (digits + (points << 1)) & points;
   std::uint64_t starts =
       ((rest & ~(token << 1)) | minus | carets | second) & ((std::uint64_t{1} << length) - 1);  // length < 64
-  if (std::popcount(starts) > max_values) [[unlikely]] {
+  window.extra = std::popcount(starts) > max_values;
+  if (window.extra) [[unlikely]] {
     std::uint64_t kept = 0;
     for (int i = 0; i < max_values; ++i) {
       kept |= starts & (std::uint64_t{0} - starts);

@@ -279,7 +279,9 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
 #endif
 }
 
-// The census of a block: the lines' token maxima and uneven lines.
+// The census of a block: the lines' token maxima and uneven lines. A line that ends
+// within 64 bytes of its start is seen through one window of the masks; a longer one, or
+// a last line without a line feed, goes through scan_values.
 [[gnu::always_inline]] inline void census_lines(Block& block, int variable_count) {
   std::fill(block.widths.begin(), block.widths.end(), 0);
   std::fill(block.decimals.begin(), block.decimals.end(), 0);
@@ -297,30 +299,62 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   // The counts are kept here and put in the block at the end, so that the figures' byte
   // stores do not make them be read again for every line.
   std::int64_t lines = 0, short_count = 0, first_short = 0, long_count = 0, first_long = 0;
-  walk_lines(block, 0, [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
-    bool extra = false;
-    // A caret's figures count as none.
-    const int found = scan_values(
-        masks, begin, end, variable_count, extra,
-        [&](int k, std::size_t, int length, int int_part, int places, bool missing, bool) KELVANTO_INLINE {
-          // The characters after the integer part are the point and the decimals, or none:
-          // their most, less one where there are any, is the most decimals, and they cost
-          // less to find than the decimals themselves.
-          // Made with two products: length in the bytes 0 and 2, int_part added in byte 1
-          // and taken from byte 2 (the bytes cannot carry into each other below 256).
-          std::uint32_t figures = static_cast<std::uint32_t>(length) * 0x10001u +
-                                  static_cast<std::uint32_t>(int_part) * 0xffff0100u;
-          if (length > 255) [[unlikely]] {
-            if (!missing) {
-              widths[k] = std::max(widths[k], length);
-              decimals[k] = std::max(decimals[k], places);
-              int_parts[k] = std::max(int_parts[k], int_part);
-            }
-            figures = 0;
-          }
-          figures &= missing ? 0u : ~0u;
-          std::memcpy(line_figures + 4 * k, &figures, sizeof figures);
-        });
+  const std::size_t size = block.size;
+  const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
+  // A value's figures; a caret's count as none. Made with two products: length in the
+  // bytes 0 and 2, int_part added in byte 1 and taken from byte 2 (the bytes cannot
+  // carry into each other below 256). The characters after the integer part are the
+  // point and the decimals, or none: their most, less one where there are any, is the
+  // most decimals, and they cost less to find than the decimals themselves.
+  const auto figures_of = [](int length, int int_part, bool missing) KELVANTO_INLINE {
+    const std::uint32_t figures =
+        static_cast<std::uint32_t>(length) * 0x10001u + static_cast<std::uint32_t>(int_part) * 0xffff0100u;
+    return figures & (missing ? 0u : ~0u);
+  };
+  std::size_t at = 0;
+  while (at < size) {
+    int found;
+    bool extra;
+    LineWindow window;
+    if (line_window(masks, at, variable_count, window)) [[likely]] {
+      // Every value of the line is within the window, and shorter than it.
+      std::uint64_t starts = window.starts, ends = window.ends;
+      std::uint8_t* figures_at = line_figures;
+      while (starts != 0) {
+        const int first = std::countr_zero(starts);
+        const int stop = std::countr_zero(ends);
+        starts &= starts - 1;
+        ends &= ends - 1;
+        const int length = stop - first;
+        // The bit just past the token stops the count, so that a point after it costs
+        // nothing.
+        const int int_part = std::countr_zero((window.points >> first) | (std::uint64_t{1} << length));
+        const std::uint32_t figures = figures_of(length, int_part, ((window.carets >> first) & 1) != 0);
+        std::memcpy(figures_at, &figures, sizeof figures);
+        figures_at += sizeof figures;
+      }
+      found = static_cast<int>(figures_at - line_figures) / 4;
+      extra = window.extra;
+      at += window.length + 1;
+    } else {
+      const std::size_t end = next_set(feeds, at, size);
+      found = scan_values(masks, at, end, variable_count, extra,
+                          [&](int k, std::size_t, int length, int int_part, int places, bool missing, bool)
+                              KELVANTO_INLINE {
+                                std::uint32_t figures = figures_of(length, int_part, missing);
+                                if (length > 255) [[unlikely]] {
+                                  // Too large for a byte: into the block's maxima at once.
+                                  if (!missing) {
+                                    widths[k] = std::max(widths[k], length);
+                                    decimals[k] = std::max(decimals[k], places);
+                                    int_parts[k] = std::max(int_parts[k], int_part);
+                                  }
+                                  figures = 0;
+                                }
+                                std::memcpy(line_figures + 4 * k, &figures, sizeof figures);
+                              });
+      at = end + 1;
+    }
     take_line_figures(earlier_figures, maxima, earlier_bytes);
     earlier_bytes = 4 * static_cast<std::size_t>(found);
     std::swap(line_figures, earlier_figures);
@@ -330,8 +364,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
     } else if (extra) {
       if (long_count++ == 0) first_long = lines;
     }
-    return true;
-  });
+  }
   block.lines = lines;
   block.short_count = short_count;
   block.first_short = first_short;
@@ -356,6 +389,8 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int var
 
 void census_scan(Block& block, int variable_count) {
   classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+  // A line's window reads the entry after the one its first byte is in.
+  block.masks[(block.size + 63) / 64] = ClassMasks{};
   if (use_bit_instructions())
     census_lines_with_bits(block, variable_count);
   else
