@@ -9,7 +9,7 @@
 namespace kelvanto {
 
 // The values of a line that ends within the 64 bytes from its first byte, as masks of
-// those bytes (bit k is byte from + k): the data pass's own view of the classes, made
+// those bytes (bit k is byte from + k): the passes' view of the classes, made
 // for a whole line at once. The k-th start pairs with the k-th end, as in scan_values,
 // and the values are those scan_values finds on the line (at most max_values of them).
 // Found with the starts, the lead of each token, from the masks rather than from its
