@@ -321,14 +321,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
       std::uint64_t starts = window.starts, ends = window.ends;
       std::uint8_t* figures_at = line_figures;
       while (starts != 0) {
-        const int first = std::countr_zero(starts);
-        const int stop = std::countr_zero(ends);
-        starts &= starts - 1;
-        ends &= ends - 1;
-        const int length = stop - first;
-        // The bit just past the token stops the count, so that a point after it costs
-        // nothing.
-        const int int_part = std::countr_zero((window.points >> first) | (std::uint64_t{1} << length));
+        const auto [first, length, int_part] = take_window_value(starts, ends, window.points);
         const std::uint32_t figures = figures_of(length, int_part, ((window.carets >> first) & 1) != 0);
         std::memcpy(figures_at, &figures, sizeof figures);
         figures_at += sizeof figures;

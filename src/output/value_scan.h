@@ -97,6 +97,25 @@ struct WindowMasks {
   return window;
 }
 
+// The next value of a window whose k-th start pairs with its k-th end (both taken out
+// of their masks): where it begins, its length, and its characters before its point, or
+// all of them. The bit just past the token stops that count (every value of a window
+// is shorter than it), so that neither a zero word nor a point after the token costs a
+// branch.
+struct WindowValue {
+  int first, length, int_part;
+};
+
+[[gnu::always_inline]] inline WindowValue take_window_value(std::uint64_t& starts, std::uint64_t& ends,
+                                                            std::uint64_t points) {
+  const int first = std::countr_zero(starts);
+  const int stop = std::countr_zero(ends);
+  starts &= starts - 1;
+  ends &= ends - 1;
+  const int length = stop - first;
+  return {first, length, std::countr_zero((points >> first) | (std::uint64_t{1} << length))};
+}
+
 // The values of the line that stands at [begin, end) of the classified text, by the
 // rules of the case reader: passing over separators, a token is a first character
 // (digit, point or minus) and the digits and the one point that may follow it; a
@@ -166,15 +185,7 @@ template <typename OnValue>
       starts = kept;
     }
     while (starts != 0) {
-      const int first = std::countr_zero(starts);
-      const int stop = std::countr_zero(ends);
-      starts &= starts - 1;
-      ends &= ends - 1;
-      const int length = stop - first;
-      // The characters before the token's point, or all of them: the bit just past the
-      // token stops the count there (a token of the loop is shorter than the window), so
-      // that neither a zero word nor a point after the token costs a branch.
-      const int int_part = std::countr_zero((points >> first) | (std::uint64_t{1} << length));
+      const auto [first, length, int_part] = take_window_value(starts, ends, points);
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found++, at + static_cast<std::size_t>(first), length, int_part, decimals,
             ((carets >> first) & 1) != 0, ((lead_digits >> first) & 1) != 0);
