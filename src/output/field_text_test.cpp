@@ -75,17 +75,33 @@ std::vector<std::string> sample_tokens() {
   return tokens;
 }
 
+// The fields the layout gives a token (from none to three decimals, a whole-number
+// field for none), with their text as append_number_field writes it, where that text
+// fits in eight bytes.
+struct EightByteField {
+  int decimals;
+  bool is_integer;
+  std::string expected;  // right-justified in eight columns
+};
+
+std::vector<EightByteField> eight_byte_fields(const std::string& token) {
+  std::vector<EightByteField> fields;
+  const std::size_t point = token.find('.');
+  const int fraction = point == std::string::npos ? 0 : static_cast<int>(token.size() - point - 1);
+  for (int decimals = 0; decimals <= 3; ++decimals) {
+    const bool is_integer = decimals == 0;
+    if (is_integer ? fraction > 0 : fraction > decimals) continue;  // the layout never gives these
+    std::string expected;
+    append_number_field(expected, 8, token, is_integer, decimals);
+    if (expected.size() <= 8) fields.push_back({decimals, is_integer, expected});
+  }
+  return fields;
+}
+
 TEST(NumberField, EightByteStoreWritesTheSameField) {
   int stored = 0;
   for (const std::string& token : sample_tokens()) {
-    const std::size_t point = token.find('.');
-    const int fraction = point == std::string::npos ? 0 : static_cast<int>(token.size() - point - 1);
-    for (int decimals = 0; decimals <= 3; ++decimals) {
-      const bool is_integer = decimals == 0;
-      if (is_integer ? fraction > 0 : fraction > decimals) continue;  // the layout never gives these
-      std::string expected;
-      append_number_field(expected, 8, token, is_integer, decimals);
-      if (expected.size() > 8) continue;
+    for (const auto& [decimals, is_integer, expected] : eight_byte_fields(token)) {
       // The token in a line with room after it, and again at the very end of a line
       // allocated to its exact size (the sanitizer build catches a read beyond it).
       for (bool at_end : {false, true}) {
@@ -122,13 +138,7 @@ TEST(NumberField, ForwardStoreWritesTheSameFieldAndBlanksAfterIt) {
     const std::size_t point = token.find('.');
     const int int_part =
         point == std::string::npos ? static_cast<int>(token.size()) : static_cast<int>(point);
-    const int fraction = point == std::string::npos ? 0 : static_cast<int>(token.size() - point - 1);
-    for (int decimals = 0; decimals <= 3; ++decimals) {
-      const bool is_integer = decimals == 0;
-      if (is_integer ? fraction > 0 : fraction > decimals) continue;  // the layout never gives these
-      std::string expected;
-      append_number_field(expected, 8, token, is_integer, decimals);
-      if (expected.size() > 8) continue;
+    for (const auto& [decimals, is_integer, expected] : eight_byte_fields(token)) {
       for (const char* after : {"99999999", "-.5.-.5.", "        "})
         for (bool from_digit : {false, true}) {
           if (from_digit && !lead_digit) continue;

@@ -78,11 +78,14 @@ std::vector<Block> make_blocks(std::size_t count, std::size_t capacity) {
   return blocks;
 }
 
-// Classifies a block's text and calls on_line(begin, end) for each line from `from`
-// until it returns false; returns where the line it stopped at begins (size when it
-// went through).
-template <typename OnLine>
-[[gnu::always_inline]] inline std::size_t walk_lines(Block& block, std::size_t from, OnLine on_line) {
+// Calls, for each line of a block's classified text from `from` on, on_window(begin,
+// window) for a line that ends within 64 bytes of its start (where with_window is true)
+// and on_line(begin, end) for any other, until one returns false; returns where the
+// line it stopped at begins (size when it went through). The masks' entry after the
+// text's last one must be clear, since a line's window reads it.
+template <bool with_window, typename OnWindow, typename OnLine>
+[[gnu::always_inline]] inline std::size_t walk_lines(const Block& block, std::size_t from, int max_values,
+                                                     OnWindow on_window, OnLine on_line) {
   // Held apart from the block: the passes' byte stores could be to any of its members,
   // so that they would be read again for every line.
   const ClassMasks* const masks = block.masks.data();
@@ -90,11 +93,24 @@ template <typename OnLine>
   const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
   std::size_t at = from;
   while (at < size) {
-    const std::size_t end = next_set(feeds, at, size);
-    if (!on_line(at, end)) return at;
-    at = end + 1;
+    LineWindow window;
+    if (with_window && line_window(masks, at, max_values, window)) [[likely]] {
+      if (!on_window(at, window)) return at;
+      at += window.length + 1;
+    } else {
+      const std::size_t end = next_set(feeds, at, size);
+      if (!on_line(at, end)) return at;
+      at = end + 1;
+    }
   }
   return size;
+}
+
+// The masks of a block's text, and a clear entry after them, which a line's window
+// reads (walk_lines).
+void classify_block(Block& block) {
+  classify(best_kernel(), block.text.data(), block.size, block.masks.data());
+  block.masks[(block.size + 63) / 64] = ClassMasks{};
 }
 
 // Threads that run work(slot) for the slots handed to them.
@@ -299,8 +315,6 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   // The counts are kept here and put in the block at the end, so that the figures' byte
   // stores do not make them be read again for every line.
   std::int64_t lines = 0, short_count = 0, first_short = 0, long_count = 0, first_long = 0;
-  const std::size_t size = block.size;
-  const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
   // A value's figures; a caret's count as none. Made with two products: length in the
   // bytes 0 and 2, int_part added in byte 1 and taken from byte 2 (the bytes cannot
   // carry into each other below 256). The characters after the integer part are the
@@ -311,43 +325,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
         static_cast<std::uint32_t>(length) * 0x10001u + static_cast<std::uint32_t>(int_part) * 0xffff0100u;
     return figures & (missing ? 0u : ~0u);
   };
-  std::size_t at = 0;
-  while (at < size) {
-    int found;
-    bool extra;
-    LineWindow window;
-    if (line_window(masks, at, variable_count, window)) [[likely]] {
-      // Every value of the line is within the window, and shorter than it.
-      std::uint64_t starts = window.starts, ends = window.ends;
-      std::uint8_t* figures_at = line_figures;
-      while (starts != 0) {
-        const auto [first, length, int_part] = take_window_value(starts, ends, window.points);
-        const std::uint32_t figures = figures_of(length, int_part, ((window.carets >> first) & 1) != 0);
-        std::memcpy(figures_at, &figures, sizeof figures);
-        figures_at += sizeof figures;
-      }
-      found = static_cast<int>(figures_at - line_figures) / 4;
-      extra = window.extra;
-      at += window.length + 1;
-    } else {
-      const std::size_t end = next_set(feeds, at, size);
-      found = scan_values(masks, at, end, variable_count, extra,
-                          [&](int k, std::size_t, int length, int int_part, int places, bool missing, bool)
-                              KELVANTO_INLINE {
-                                std::uint32_t figures = figures_of(length, int_part, missing);
-                                if (length > 255) [[unlikely]] {
-                                  // Too large for a byte: into the block's maxima at once.
-                                  if (!missing) {
-                                    widths[k] = std::max(widths[k], length);
-                                    decimals[k] = std::max(decimals[k], places);
-                                    int_parts[k] = std::max(int_parts[k], int_part);
-                                  }
-                                  figures = 0;
-                                }
-                                std::memcpy(line_figures + 4 * k, &figures, sizeof figures);
-                              });
-      at = end + 1;
-    }
+  const auto end_line = [&](int found, bool extra) KELVANTO_INLINE {
     take_line_figures(earlier_figures, maxima, earlier_bytes);
     earlier_bytes = 4 * static_cast<std::size_t>(found);
     std::swap(line_figures, earlier_figures);
@@ -357,7 +335,41 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
     } else if (extra) {
       if (long_count++ == 0) first_long = lines;
     }
-  }
+    return true;
+  };
+  walk_lines<true>(
+      block, 0, variable_count,
+      [&](std::size_t, const LineWindow& window) KELVANTO_INLINE {
+        // Every value of the line is within the window, and shorter than it.
+        std::uint64_t starts = window.starts, ends = window.ends;
+        std::uint8_t* figures_at = line_figures;
+        while (starts != 0) {
+          const auto [first, length, int_part] = take_window_value(starts, ends, window.points);
+          const std::uint32_t figures = figures_of(length, int_part, ((window.carets >> first) & 1) != 0);
+          std::memcpy(figures_at, &figures, sizeof figures);
+          figures_at += sizeof figures;
+        }
+        return end_line(static_cast<int>(figures_at - line_figures) / 4, window.extra);
+      },
+      [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
+        bool extra = false;
+        const int found = scan_values(masks, begin, end, variable_count, extra,
+                                      [&](int k, std::size_t, int length, int int_part, int places,
+                                          bool missing, bool) KELVANTO_INLINE {
+                                        std::uint32_t figures = figures_of(length, int_part, missing);
+                                        if (length > 255) [[unlikely]] {
+                                          // Too large for a byte: into the block's maxima at once.
+                                          if (!missing) {
+                                            widths[k] = std::max(widths[k], length);
+                                            decimals[k] = std::max(decimals[k], places);
+                                            int_parts[k] = std::max(int_parts[k], int_part);
+                                          }
+                                          figures = 0;
+                                        }
+                                        std::memcpy(line_figures + 4 * k, &figures, sizeof figures);
+                                      });
+        return end_line(found, extra);
+      });
   block.lines = lines;
   block.short_count = short_count;
   block.first_short = first_short;
@@ -381,9 +393,7 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int var
 }
 
 void census_scan(Block& block, int variable_count) {
-  classify(best_kernel(), block.text.data(), block.size, block.masks.data());
-  // A line's window reads the entry after the one its first byte is in.
-  block.masks[(block.size + 63) / 64] = ClassMasks{};
+  classify_block(block);
   if (use_bit_instructions())
     census_lines_with_bits(block, variable_count);
   else
@@ -396,13 +406,10 @@ void census_scan(Block& block, int variable_count) {
 constexpr int FIELD_WHOLE = 0, FIELD_FIXED = 1, FIELD_DROPPED = 2;
 struct FieldSpec {
   int end_col = 0;
-  int width = 0;  // as the census measured it
   int decimals = 0;
   bool is_integer = false;  // no decimals: a whole-number field
   bool written = false;     // not dropped
-  // The longest integer part that leaves room for the point and the decimals, and the
-  // most characters after an integer part: the point and the decimals.
-  int most_int_part = 0;
+  // The most characters after an integer part: the point and the decimals.
   int most_after_int_part = 0;
   // What bounds a token's integer part and the characters after it taken together
   // (after_mask is all ones) or its integer part alone (after_mask is zero): the width
@@ -430,17 +437,17 @@ DataShape data_shape(const RunTables& tables) {
   std::vector<FieldSpec> fields(static_cast<std::size_t>(tables.variable_count));
   for (int i = 1; i <= tables.variable_count; ++i) {
     FieldSpec& field = fields[static_cast<std::size_t>(i - 1)];
-    field.width = tables.max_width[i];
+    const int width = tables.max_width[i];  // as the census measured it
     field.decimals = tables.max_decimals[i];
     field.written = !tables.is_dropped[i];
-    field.most_int_part = field.decimals > 0 ? field.width - field.decimals - 1 : field.width;
+    // The longest integer part that leaves room for the point and the decimals.
+    const int most_int_part = field.decimals > 0 ? width - field.decimals - 1 : width;
     field.most_after_int_part = field.decimals + 1;
     field.is_integer = field.decimals <= 0;  // as the layout has it for a written field
-    field.int_bound = field.is_integer ? field.width : field.most_int_part;
+    field.int_bound = field.is_integer ? width : most_int_part;
     field.after_mask = field.is_integer ? ~0 : 0;
     field.kind = !field.written ? FIELD_DROPPED : field.is_integer ? FIELD_WHOLE : FIELD_FIXED;
-    field.fast_bound =
-        field.is_integer ? std::min(field.width, 8) : std::min(field.most_int_part, 7 - field.decimals);
+    field.fast_bound = field.is_integer ? std::min(width, 8) : std::min(most_int_part, 7 - field.decimals);
     if (field.written) field.end_col = tables.end_col[i];
   }
   return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
@@ -596,8 +603,6 @@ template <bool with_bits>
   const FieldSpec* const fields = shape.fields.data();
   const char* const text = block.text.data();
   const ClassMasks* const masks = block.masks.data();
-  const std::size_t size = block.size;
-  const auto feeds = [masks](std::size_t i) { return masks[i].line_feeds; };
   // The output holds the lines of a text twice the block's size (and at least one); the
   // lines beyond it are written in a second round, so that a block of short lines with
   // long output lines takes no more memory.
@@ -607,34 +612,36 @@ template <bool with_bits>
   // The last place a line may start (the output holds at least one line and its slack).
   char* const last_line = out + (block.out.size() - OUT_SLACK - line_size);
   const std::size_t line_length = shape.line_length;
-  const int variable_count = shape.variable_count;
   char* line = out;
   bool block_changed = false;
-  std::size_t at = from;
-  while (at < size && line <= last_line) {
+  // Puts one line with put_fields(line), which returns false at a value that no longer
+  // fits its field; false when the pass stops there.
+  const auto put_line = [&](auto put_fields) KELVANTO_INLINE {
+    if (line > last_line) return false;
     put_blanks(line, line_length);
-    std::size_t end;
-    bool fits;
-    LineWindow window;
-    if (std::endian::native == std::endian::little && line_window(masks, at, variable_count, window))
-        [[likely]] {
-      end = at + window.length;
-      fits = window_fields(window, text + at, fields, line);
-    } else {
-      end = next_set(feeds, at, size);
-      fits = with_bits ? scanned_fields_with_bits(masks, text, at, end, shape, line)
-                       : scanned_fields_plain(masks, text, at, end, shape, line);
-    }
-    if (!fits) {
+    if (!put_fields(line)) {
       block_changed = true;
-      break;
+      return false;
     }
     line[line_length] = '\r';
     line[line_length + 1] = '\n';
     line += line_size;
-    at = end + 1;
-  }
-  block.resume_at = block_changed ? size : std::min(at, size);
+    return true;
+  };
+  // The window's word-wide stores are those of a little-endian machine.
+  const std::size_t stopped_at = walk_lines<std::endian::native == std::endian::little>(
+      block, from, shape.variable_count,
+      [&](std::size_t begin, const LineWindow& window) KELVANTO_INLINE {
+        return put_line([&](char* at)
+                            KELVANTO_INLINE { return window_fields(window, text + begin, fields, at); });
+      },
+      [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
+        return put_line([&](char* at) KELVANTO_INLINE {
+          return with_bits ? scanned_fields_with_bits(masks, text, begin, end, shape, at)
+                           : scanned_fields_plain(masks, text, begin, end, shape, at);
+        });
+      });
+  block.resume_at = block_changed ? block.size : stopped_at;
   block.out_used = static_cast<std::size_t>(line - out);
   block.lines = static_cast<std::int64_t>(block.out_used / line_size);
   block.changed = block_changed;
@@ -650,11 +657,7 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void data_lines_with_bits(Block& block, std::size
 }
 
 void data_scan(Block& block, std::size_t from, const DataShape& shape) {
-  if (from == 0) {
-    classify(best_kernel(), block.text.data(), block.size, block.masks.data());
-    // A line's window reads the entry after the one its first byte is in.
-    block.masks[(block.size + 63) / 64] = ClassMasks{};
-  }
+  if (from == 0) classify_block(block);
   if (use_bit_instructions())
     data_lines_with_bits(block, from, shape);
   else
