@@ -327,7 +327,9 @@ async function closedDuringDataPass(browser, url, picker) {
   const name = 'closed during the data pass' + (picker ? ' (save picker)' : '');
   const folder = scratch('kelvanto-long-');
   const document = path.join(folder, 'long.txt');
-  fs.writeFileSync(document, 'variables\na b c d\nbegin data\n' + '1 22 333 4444\n'.repeat(3000000));
+  // Long enough that its data pass lasts seconds in the page: the looks below end as soon
+  // as the spinner is seen to turn, and the page is closed right after.
+  fs.writeFileSync(document, 'variables\na b c d\nbegin data\n' + '1 22 333 4444\n'.repeat(8000000));
   const downloads = scratch('kelvanto-downloads-');
   const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
   let page = await context.newPage();
@@ -355,8 +357,8 @@ async function closedDuringDataPass(browser, url, picker) {
   // Well into the data pass: the output is open and the run goes on.
   await page.waitForFunction(() => document.getElementById('notes').textContent.includes('long.dat'), { timeout: READ_TIMEOUT_MS });
   // The page stays responsive and the spinner turns: the canvas changes between looks
-  // a little apart (each shows one of the four shapes), each answered within a fraction
-  // of a second.
+  // a little apart (each shows one of the four shapes) within a few seconds, each look
+  // answered within a fraction of a second.
   const canvasHash = () => page.evaluate(() => {
     const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
     let hash = 0;
@@ -365,7 +367,8 @@ async function closedDuringDataPass(browser, url, picker) {
   });
   const seen = new Set();
   let slowest = 0;
-  for (let look = 0; look < 10; ++look) {
+  const firstLook = Date.now();
+  while (seen.size < 2 && Date.now() - firstLook < 5000) {
     const asked = Date.now();
     seen.add(await canvasHash());
     slowest = Math.max(slowest, Date.now() - asked);
