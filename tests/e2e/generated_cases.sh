@@ -178,10 +178,11 @@ case $case_name in
     ;;
   rel-signal-*)
     # A signal during the data pass: the existing output and syntax file keep their
-    # bytes, no temporary file is left, and the program dies of the signal. The document is large enough
-    # for the data pass to last a good part of a second.
+    # bytes, no temporary file is left, and the program dies of the signal. The document is
+    # large enough for the run to last a good fifth of a second after the data pass is seen
+    # to have begun, even on all cores.
     signal=${case_name#rel-signal-}
-    { printf 'variables\na\nbegin data\n'; yes 12345 | head -n 10000000; } > doc.txt
+    { printf 'variables\na\nbegin data\n'; yes 12345 | head -n 20000000; } > doc.txt
     write_old_output out.dat
     write_old_output out.sps
     printf 'doc.txt\nout.dat\ny\ny\n' > answers
