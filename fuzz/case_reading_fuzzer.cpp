@@ -27,6 +27,7 @@
 #include "output/field_layout.h"
 #include "reused_platform.h"
 #include "testing/test_platform.h"
+#include "testing/value_reference.h"
 
 using namespace kelvanto;
 using kelvanto::fuzzing::fail;
@@ -92,7 +93,6 @@ void check_scans(std::string_view line) {
 
 // How a pass reads its cases.
 struct ReadMode {
-  bool keep_values;
   bool keep_tokens;
 };
 
@@ -102,7 +102,6 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Expected
                  int variable_count, std::size_t buffer_size, ReadMode mode) {
   auto document = fuzzing::open_with_buffer(section, buffer_size);
   CaseRecord record;
-  record.keep_values = mode.keep_values;
   record.keep_tokens = mode.keep_tokens;
   PerVariable max_width, max_decimals, max_int_part;
   fuzzing::ExpectedMaxima maxima(variable_count);
@@ -119,9 +118,10 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Expected
       const std::string_view token = record.token_text(i);
       if (mode.keep_tokens && token != value.token) fail("another token");
       if (!token.empty()) fuzzing::touch_slack(token);
-      const double read = record.case_values[i];
-      const double wanted = mode.keep_values ? value.value : 0.0;
-      if (read != wanted || std::signbit(read) != std::signbit(wanted)) fail("another value");
+      if (mode.keep_tokens) {
+        const double read = case_value(record, i);
+        if (read != value.value || std::signbit(read) != std::signbit(value.value)) fail("another value");
+      }
     }
   }
   if (read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_cases(section, cases, variable_count, fuzzing::LARGE_BUFFER, {true, true});
   // Through the small buffer in one of the ways a pass reads, chosen by the input's
   // length: every way is checked over the inputs, at a third of the cost per input.
-  static constexpr ReadMode small_buffer_modes[] = {{true, true}, {false, true}, {false, false}};
-  check_cases(section, cases, variable_count, small_buffer, small_buffer_modes[size % 3]);
+  static constexpr ReadMode small_buffer_modes[] = {{true}, {false}};
+  check_cases(section, cases, variable_count, small_buffer, small_buffer_modes[size % 2]);
 
   fuzzing::ReusedPlatform lease;
   TestPlatform* t = &*lease;

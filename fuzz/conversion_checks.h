@@ -12,6 +12,7 @@
 #include "base/tables.h"
 #include "output/case_reader.h"
 #include "reference_document.h"
+#include "testing/value_reference.h"
 
 namespace kelvanto::fuzzing {
 

@@ -79,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BufferedDocument& document = *opened;
     PerVariable widths, places, int_parts;
     CaseRecord record;
-    record.keep_values = false;
     std::int64_t cases = 0;
     while (read_case(document, variables, record, widths, places, int_parts)) ++cases;
     if (cases != single.census.case_count) fail("the census counted another number of cases");

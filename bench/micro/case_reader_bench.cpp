@@ -4,6 +4,7 @@
 
 #include "bench/micro/typical_lines.h"
 #include "output/case_reader.h"
+#include "testing/value_reference.h"
 
 namespace kelvanto::micro {
 namespace {
@@ -25,14 +26,12 @@ void BM_ScanValueShortLine(benchmark::State& state) { scan_line(state, short_lin
 void BM_ScanValueWideLine(benchmark::State& state) { scan_line(state, wide_line, 60); }
 
 // Whole cases from a document in memory: the line, the values and the maxima.
-// keep_values false is the way both passes read: tokens and maxima only. A buffer
-// smaller than the line makes it come in pieces.
-void read_cases(benchmark::State& state, const char* text, int variables, bool keep_values,
-                std::size_t buffer_size = 1 << 16) {
+// The way both passes read: tokens and maxima only. A buffer smaller than the line makes
+// it come in pieces.
+void read_cases(benchmark::State& state, const char* text, int variables, std::size_t buffer_size = 1 << 16) {
   const std::string document_text = repeated_lines(text, 10000);
   auto document = memory_document(document_text, buffer_size);
   CaseRecord record;
-  record.keep_values = keep_values;
   PerVariable max_width, max_decimals, max_int_part;  // sized by the first case
   for (auto _ : state) {
     if (!read_case(*document, variables, record, max_width, max_decimals, max_int_part)) {
@@ -44,10 +43,9 @@ void read_cases(benchmark::State& state, const char* text, int variables, bool k
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-void BM_ReadCaseShortLine(benchmark::State& state) { read_cases(state, short_line, 12, false); }
-void BM_ReadCaseWideLine(benchmark::State& state) { read_cases(state, wide_line, 60, false); }
-void BM_ReadCaseShortLineWithValues(benchmark::State& state) { read_cases(state, short_line, 12, true); }
-void BM_ReadCaseWideLineInPieces(benchmark::State& state) { read_cases(state, wide_line, 60, false, 64); }
+void BM_ReadCaseShortLine(benchmark::State& state) { read_cases(state, short_line, 12); }
+void BM_ReadCaseWideLine(benchmark::State& state) { read_cases(state, wide_line, 60); }
+void BM_ReadCaseWideLineInPieces(benchmark::State& state) { read_cases(state, wide_line, 60, 64); }
 
 // One line of 100 kB, 1 MB or 10 MB (the argument, in kB) read through the file layer's own buffer of
 // 64 KB, so that it comes in pieces: of typical values, as many as there are variables
@@ -72,7 +70,6 @@ LongLine typical_long_line(std::size_t size) {
 void read_long_line(benchmark::State& state, const std::string& text, int variables, bool keep_tokens) {
   auto document = memory_document(text, 1 << 16);
   CaseRecord record;
-  record.keep_values = false;
   record.keep_tokens = keep_tokens;
   PerVariable max_width, max_decimals, max_int_part;
   for (auto _ : state) {
@@ -104,7 +101,6 @@ BENCHMARK(BM_ScanValueShortLine);
 BENCHMARK(BM_ScanValueWideLine);
 BENCHMARK(BM_ReadCaseShortLine);
 BENCHMARK(BM_ReadCaseWideLine);
-BENCHMARK(BM_ReadCaseShortLineWithValues);
 BENCHMARK(BM_ReadCaseWideLineInPieces);
 BENCHMARK(BM_ReadCaseLongLine)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadCaseLongLineTokens)->Arg(100)->Arg(1000)->Arg(10000);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "output/field_text.h"
+#include "testing/value_reference.h"
 
 namespace kelvanto::micro {
 namespace {

@@ -1,216 +1,29 @@
 #include "output/case_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <system_error>
 
 #include "base/run_errors.h"
+#include "output/conversion_rules.h"
 #include "output/value_scan.h"
 
 namespace kelvanto {
 namespace {
 
-enum CharClass : unsigned char { OTHER = 0, DIGIT, POINT, MINUS, BLANK, CARET };
-
-// The class of every byte, from value_chars, so that the scan looks each character up
-// once instead of searching the string.
-constexpr std::array<CharClass, 256> make_class_table() {
-  std::array<CharClass, 256> table{};
-  for (std::size_t position = 1; position <= value_chars.size(); ++position) {
-    const auto ch = static_cast<unsigned char>(value_chars[position - 1]);
-    if (position <= 10)
-      table[ch] = DIGIT;
-    else if (position == 11)
-      table[ch] = POINT;
-    else if (position == 12)
-      table[ch] = MINUS;
-    else if (position == 13)
-      table[ch] = BLANK;
-    else
-      table[ch] = CARET;
-  }
-  return table;
-}
-constexpr std::array<CharClass, 256> char_class = make_class_table();
-
-// The value a token spells: an optional minus, digits and at most one point. A token
-// without digits ("-", "-.") is 0; zero is never negative.
-double token_value(const char* text, int length) {
-  double value = 0;
-  const bool has_digit = std::any_of(text, text + length, [](char ch) { return ch >= '0' && ch <= '9'; });
-#if defined(__cpp_lib_to_chars)
-  if (has_digit) {
-    const std::from_chars_result result =
-        std::from_chars(text, text + length, value, std::chars_format::fixed);
-    // A token of more than about 308 digits is beyond a double: it reads as infinity
-    // (or 0 for the smallest fractions), as the library's conversion gives it, not as 0.
-    if (result.ec == std::errc::result_out_of_range)
-      value = std::strtod(std::string(text, length).c_str(), nullptr);
-  }
-#else
-  // A standard library without from_chars for doubles (the web page's) reads the token
-  // with strtod, which gives what from_chars gives for these tokens, and the same as the
-  // branch above for one beyond a double's range.
-  if (has_digit) {
-    char short_token[64];
-    std::string long_token;
-    const char* terminated = short_token;
-    if (length < static_cast<int>(sizeof short_token)) {
-      std::memcpy(short_token, text, static_cast<std::size_t>(length));
-      short_token[length] = '\0';
-    } else {
-      long_token.assign(text, static_cast<std::size_t>(length));
-      terminated = long_token.c_str();
-    }
-    value = std::strtod(terminated, nullptr);
-  }
-#endif
-  if (value == 0) value = 0;
-  return value;
-}
-
-// The number of digits from column on (up to the line's end). Runs of digits are
-// measured eight characters at a time where the line has them: a token's length then
-// costs no branch per character.
-[[gnu::always_inline]] inline int leading_digits(const char* line, int line_length, int column) {
-  int count = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t high = 0x8080808080808080u;
-    while (column + count + 7 <= line_length) {
-      std::uint64_t word;
-      std::memcpy(&word, line + column + count - 1, sizeof word);
-      // A byte is a digit when it is at least '0' and not above '9'; bytes with the
-      // high bit set are not.
-      const std::uint64_t low7 = word & ~high;
-      const std::uint64_t digit = (low7 + 0x50 * ones) & ~(low7 + 0x46 * ones) & ~word & high;
-      const std::uint64_t other = ~digit & high;
-      if (other != 0) return count + std::countr_zero(other) / 8;
-      count += 8;
-    }
-  }
-  while (column + count <= line_length &&
-         char_class[static_cast<unsigned char>(line[column + count - 1])] == DIGIT)
-    ++count;
-  return count;
-}
-
-// The end of a token whose rest (from column, just after its first character) ends
-// within the next eight characters: the digits and the one point allowed are found in
-// one word, so that no character is looked at twice. On success column is the column
-// that ended the token and point is set; false leaves both as they were.
-[[gnu::always_inline]] inline bool short_token_end(const char* line, int line_length, int first, int& column,
-                                                   int& point) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (column + 7 > line_length) return false;
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t high = 0x8080808080808080u;
-    std::uint64_t word;
-    std::memcpy(&word, line + column - 1, sizeof word);
-    const std::uint64_t low7 = word & ~high;
-    const std::uint64_t digit = (low7 + 0x50 * ones) & ~(low7 + 0x46 * ones) & ~word & high;
-    std::uint64_t other = ~digit & high;
-    if (other == 0) return false;
-    const std::uint64_t first_other = other & (~other + 1);
-    // Below the first non-digit every byte is a digit, so the zero-byte test is exact
-    // for that byte: is it the point?
-    const std::uint64_t points = word ^ (ones * '.');
-    const std::uint64_t point_bytes = (points - ones) & ~points & high;
-    if (point == 0 && (point_bytes & first_other) != 0) {
-      const int point_column = column + std::countr_zero(first_other) / 8;
-      other &= other - 1;  // the token goes on after its point
-      if (other == 0) return false;
-      point = point_column - first + 1;
-    }
-    column += std::countr_zero(other) / 8;
-    return true;
-  }
-  return false;
-}
-
-// The next token from column start, with its shape figures but without its value;
-// point is the position of the point within the token (0 when it has none). The scan
-// passes over separators, then takes a first character (digit, point or minus) and the
-// digits and the one point that may follow it. reached becomes the column that ended
-// the token, or one past the line's end.
-[[gnu::always_inline]] inline ScannedValue scan_token(const char* line, int line_length, int start,
-                                                      int& reached, int& point) {
-  ScannedValue scanned;
-  point = 0;
-  int column = start;
-  for (;;) {
-    if (column > line_length) {
-      scanned.absent = true;
-      reached = column;
-      return scanned;
-    }
-    const CharClass cls = char_class[static_cast<unsigned char>(line[column - 1])];
-    if (cls == OTHER || cls == BLANK) {
-      ++column;
-      continue;
-    }
-    if (cls == CARET) {
-      scanned.missing = true;
-      reached = column + 1;
-      return scanned;
-    }
-    if (cls == POINT) point = 1;
-    break;
-  }
-  const int first = column;
-  ++column;
-  if (!short_token_end(line, line_length, first, column, point)) {
-    for (;;) {
-      column += leading_digits(line, line_length, column);
-      if (column > line_length) break;
-      if (char_class[static_cast<unsigned char>(line[column - 1])] != POINT || point != 0)
-        break;  // a minus, a second point, a caret or a separator ends the token
-      point = column - first + 1;
-      ++column;
-    }
-  }
-  reached = column;
-  const int length = column - first;
-  scanned.length = length;
-  scanned.token_column = first;
-  if (point == 0) {
-    scanned.int_part = length;
-  } else if (length > 1) {  // a lone point is 0, with no shape figures
-    scanned.int_part = point - 1;
-    scanned.decimals = length - point;
-  }
-  return scanned;
-}
-
-// Whether a value or a caret stands from column on.
-bool value_follows(const char* line, int line_length, int column) {
-  for (; column <= line_length; ++column) {
-    const CharClass cls = char_class[static_cast<unsigned char>(line[column - 1])];
-    if (cls != OTHER && cls != BLANK) return true;
-  }
-  return false;
-}
-
-// Raises the maxima of variable i with a token's figures.
-[[gnu::always_inline]] inline void measure(int i, const ScannedValue& scanned, PerVariable& max_width,
-                                           PerVariable& max_decimals, PerVariable& max_int_part) {
-  max_width[i] = std::max(max_width[i], scanned.length);
-  max_decimals[i] = std::max(max_decimals[i], scanned.decimals);
-  max_int_part[i] = std::max(max_int_part[i], scanned.int_part);
-  // Room for the longest integer part, the point and the most decimals together.
-  if (max_decimals[i] > 0) max_width[i] = std::max(max_width[i], max_int_part[i] + max_decimals[i] + 1);
+// Raises a variable's maxima with a token's shape.
+inline void measure(const TokenShape& shape, int& max_width, int& max_decimals, int& max_int_part) {
+  FieldMaxima maxima{max_width, max_int_part, max_decimals};
+  widen(maxima, shape);
+  max_width = maxima.width;
+  max_decimals = maxima.decimals;
+  max_int_part = maxima.int_part;
 }
 
 void size_record(CaseRecord& record, int variable_count) {
-  if (record.case_values.size() == variable_count) return;
-  record.case_values.assign(variable_count, 0);
+  if (record.case_missing.size() == variable_count) return;
   record.case_missing.assign(variable_count, false);
   record.case_tokens.assign(variable_count, TokenSpan{});
 }
@@ -218,39 +31,32 @@ void size_record(CaseRecord& record, int variable_count) {
 // The variables from i on are missing: the line holds no value for them.
 void mark_absent(CaseRecord& record, int i, int variable_count) {
   for (; i <= variable_count; ++i) {
-    record.case_values[i] = 0;
     record.case_missing[i] = true;
     record.case_tokens[i] = TokenSpan{};
   }
 }
 
 // A line that fits the read buffer, scanned where it stands.
-void read_whole_case(std::string_view text, int variable_count, CaseRecord& record, PerVariable& max_width,
+void read_whole_case(std::string_view line, int variable_count, CaseRecord& record, PerVariable& max_width,
                      PerVariable& max_decimals, PerVariable& max_int_part) {
-  const char* const line = text.data();
-  const int line_length = static_cast<int>(text.size());
-  record.text = line;
-  int column = 1;
+  record.text = line.data();
+  std::size_t at = 0;
   int i = 1;
   for (; i <= variable_count; ++i) {
-    int point = 0;
-    const ScannedValue scanned = scan_token(line, line_length, column, column, point);
-    if (scanned.absent) break;
-    record.case_missing[i] = scanned.missing;
-    double value = 0;
-    if (scanned.missing) {
+    const LineValue value = next_value(line, at);
+    if (!value.found) break;
+    at = value.end;
+    record.case_missing[i] = value.missing;
+    if (value.missing) {
       record.case_tokens[i] = TokenSpan{};
-    } else {
-      measure(i, scanned, max_width, max_decimals, max_int_part);
-      if (record.keep_values && scanned.length > 0 && !(scanned.length == 1 && point != 0))
-        value = token_value(line + scanned.token_column - 1, scanned.length);
-      record.case_tokens[i] = TokenSpan{scanned.token_column, scanned.length};
+      continue;
     }
-    record.case_values[i] = value;
+    measure(value.shape, max_width[i], max_decimals[i], max_int_part[i]);
+    record.case_tokens[i] = TokenSpan{static_cast<int>(value.begin) + 1, value.shape.length};
   }
   record.values_found = i - 1;
   mark_absent(record, i, variable_count);
-  record.has_extra_value = i > variable_count && value_follows(line, line_length, column);
+  record.has_extra_value = i > variable_count && next_value(line, at).found;
 }
 
 // A line longer than the read buffer, scanned as its pieces come by the rules of a
@@ -267,10 +73,8 @@ class PieceScanner {
       : variable_count_(variable_count),
         record_(record),
         keep_tokens_(record.keep_tokens),
-        keep_values_(record.keep_values),
         // The tables are sized for variable_count already and do not move while the
         // line is read: a value costs no reload of where they stand.
-        values_(record.case_values.items.data()),
         tokens_(record.case_tokens.items.data()),
         max_width_(max_width.items.data()),
         max_decimals_(max_decimals.items.data()),
@@ -327,7 +131,6 @@ class PieceScanner {
         if ((m.carets >> q) & 1) {
           record_.case_missing[i_] = true;
           tokens_[i_ - 1] = TokenSpan{};
-          values_[i_ - 1] = 0;
           ++i_;
           continue;
         }
@@ -420,36 +223,21 @@ class PieceScanner {
   // when the pass keeps the tokens, whose point is its character point (0: none).
   [[gnu::always_inline]] void put_value(int length, int point) {
     const bool has_point = point != 0;
+    TokenShape shape;
+    shape.length = length;
     // A lone point has neither: it is 0.
-    const int int_part = has_point ? point - 1 : length;
-    const int decimals = has_point ? length - point : 0;
-    // The maxima, as measure() raises them, without a branch: whether a variable has
-    // decimals so far follows no pattern from one variable to the next.
+    shape.int_part = has_point ? point - 1 : length;
+    shape.decimals = has_point ? length - point : 0;
     const std::size_t k = static_cast<std::size_t>(i_ - 1);
-    const int places = std::max(max_decimals_[k], decimals);
-    const int before_point = std::max(max_int_part_[k], int_part);
-    const int with_point = places > 0 ? before_point + places + 1 : 0;
-    max_decimals_[k] = places;
-    max_int_part_[k] = before_point;
-    max_width_[k] = std::max({max_width_[k], length, with_point});
-    double value = 0;
-    if (keep_tokens_) {
-      const char* const token = record_.gathered.data() + token_start_;
-      if (keep_values_ && !(length == 1 && has_point)) value = token_value(token, length);
-      tokens_[k] = TokenSpan{static_cast<int>(token_start_) + 1, length};
-    } else {
-      tokens_[k] = TokenSpan{};
-    }
+    measure(shape, max_width_[k], max_decimals_[k], max_int_part_[k]);
+    tokens_[k] = keep_tokens_ ? TokenSpan{static_cast<int>(token_start_) + 1, length} : TokenSpan{};
     record_.case_missing[i_] = false;
-    values_[k] = value;
     ++i_;
   }
 
   int variable_count_;
   CaseRecord& record_;
   bool keep_tokens_;
-  bool keep_values_;
-  double* values_;
   TokenSpan* tokens_;
   int* max_width_;
   int* max_decimals_;
@@ -469,14 +257,6 @@ class PieceScanner {
 };
 
 }  // namespace
-
-ScannedValue scan_value(std::string_view line, int start, int& reached) {
-  int point = 0;
-  ScannedValue scanned = scan_token(line.data(), static_cast<int>(line.size()), start, reached, point);
-  if (scanned.length > 0 && !(scanned.length == 1 && point != 0))
-    scanned.value = token_value(line.data() + scanned.token_column - 1, scanned.length);
-  return scanned;
-}
 
 bool read_case(DocumentFile& document, int variable_count, CaseRecord& record, PerVariable& max_width,
                PerVariable& max_decimals, PerVariable& max_int_part) {

@@ -6,37 +6,13 @@
 
 #include "base/limits.h"
 #include "base/one_based.h"
+#include "output/conversion_rules.h"
 #include "output/value_scan.h"
 #include "platform/file_services.h"
 
 namespace kelvanto {
 
-// The characters a value is made of; a character's class is its position here (1 to
-// 10 the digits, 11 the point, 12 the minus, 13 the blank, 14 the caret). Any other
-// character has no class and only separates values.
-inline constexpr std::string_view value_chars = "1234567890.- ^";
-
 using PerVariable = OneBased<int>;
-
-// What one call of scan_value found.
-struct ScannedValue {
-  double value = 0;      // 0 when no number was converted
-  int length = 0;        // L: characters of the token, sign and point included
-  int int_part = 0;      // characters before the point, the sign included
-  int decimals = 0;      // characters after the point
-  bool missing = false;  // a caret stood in place of a value
-  bool absent = false;   // the line ended before any value
-  // The token's first column in the line (0 when no token was found); its characters
-  // are columns token_column to token_column + length - 1.
-  int token_column = 0;
-};
-
-// Scans line from column start for the next value; reached is set to the column at
-// which the scan stopped, the start of the next scan (one past the line's end when the
-// scan reached it). A start beyond the line's end finds the value absent. The passes do
-// not call it: it is the one-value-at-a-time reading by the same rules, kept for the
-// tests, fuzzers and benchmarks that check the passes' scans against it.
-ScannedValue scan_value(std::string_view line, int start, int& reached);
 
 // Where a value's token stands among the case's characters.
 struct TokenSpan {
@@ -44,20 +20,15 @@ struct TokenSpan {
   int length = 0;
 };
 
-// One case as read from a data line. The values are kept as numbers and, for writing
-// them digit for digit, as the spans of their tokens.
+// One case as read from a data line: its values as the spans of their tokens, from
+// which they are written digit for digit.
 struct CaseRecord {
-  OneBased<double> case_values;
   OneBased<bool> case_missing;
   OneBased<TokenSpan> case_tokens;
   // How many variables the line gave a value or a caret; the rest are missing.
   int values_found = 0;
   // The line holds a value or a caret after the last variable's.
   bool has_extra_value = false;
-  // False for a pass that uses only the tokens and the maxima: the values are then not
-  // converted and case_values stay 0, which saves most of the time of a case. Both
-  // passes read so; the converted values serve the tests as a reference.
-  bool keep_values = true;
   // False for a pass that uses only the maxima: a line that comes in pieces then keeps
   // no token text.
   bool keep_tokens = true;

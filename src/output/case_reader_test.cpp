@@ -11,6 +11,7 @@
 #include "platform/buffered_files.h"
 #include "testing/memory_files.h"
 #include "testing/test_platform.h"
+#include "testing/value_reference.h"
 
 namespace kelvanto {
 namespace {
@@ -37,7 +38,7 @@ struct Reader {
         continue;
       }
       char text[64];
-      std::snprintf(text, sizeof text, "%g", record.case_values[i]);
+      std::snprintf(text, sizeof text, "%g", case_value(record, i));
       out.push_back(text);
     }
     return out;
@@ -83,8 +84,8 @@ TEST(ReadCase, ZeroIsNeverNegative) {
   Reader r("- -. -0 -0.00\n", 4);
   ASSERT_FALSE(r.next());
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(r.record.case_values[i], 0) << i;
-    EXPECT_FALSE(std::signbit(r.record.case_values[i])) << i;
+    EXPECT_EQ(case_value(r.record, i), 0) << i;
+    EXPECT_FALSE(std::signbit(case_value(r.record, i))) << i;
   }
   // The scanner's own figures: "-" has 1 character before the point, "-." too.
   EXPECT_EQ(r.max_width[1], 1);
@@ -175,7 +176,7 @@ TEST(ReadCase, ValuesBeyondColumn200AreRead) {
   for (int i = 0; i < 300; ++i) full += "1 ";
   Reader f(full + "\n", 320);
   ASSERT_FALSE(f.next());
-  EXPECT_EQ(f.record.case_values[300], 1);
+  EXPECT_EQ(case_value(f.record, 300), 1);
   EXPECT_EQ(f.record.values_found, 300);
   EXPECT_TRUE(f.record.case_missing[301]);  // the line ends: the rest are missing
   EXPECT_EQ(f.max_width[301], 0);
@@ -211,13 +212,12 @@ TEST(ReadCase, ValuesFoundAndExtraValues) {
   }
 }
 
-// How a pass reads its cases: with the values, with the tokens only (the writer), or
-// with neither (the census).
+// How a pass reads its cases: with the tokens (the writer), or with the maxima alone
+// (the census).
 struct ReadMode {
-  bool keep_values;
   bool keep_tokens;
 };
-constexpr ReadMode read_modes[] = {{true, true}, {false, true}, {false, false}};
+constexpr ReadMode read_modes[] = {{true}, {false}};
 
 // Every case of contents as read through a buffer of buffer_size, as text (the count of
 // values, a further value, each value's token where the mode keeps it and its number,
@@ -227,7 +227,6 @@ std::vector<std::string> read_all(const std::string& contents, int variables, st
   const std::unique_ptr<BufferedDocument> document = document_over(contents, buffer_size);
   std::vector<std::string> cases;
   CaseRecord record;
-  record.keep_values = mode.keep_values;
   record.keep_tokens = mode.keep_tokens;
   PerVariable width, decimals, int_part;
   while (read_case(*document, variables, record, width, decimals, int_part)) {
@@ -235,7 +234,8 @@ std::vector<std::string> read_all(const std::string& contents, int variables, st
     for (int i = 1; i <= variables; ++i) {
       // A line read whole keeps its tokens where they stand in any case.
       const std::string token = mode.keep_tokens ? std::string(record.token_text(i)) : "";
-      text += record.case_missing[i] ? "^" : token + "=" + std::to_string(record.case_values[i]);
+      const std::string value = mode.keep_tokens ? std::to_string(case_value(record, i)) : "";
+      text += record.case_missing[i] ? "^" : token + "=" + value;
       text += "|";
     }
     cases.push_back(text);
@@ -274,8 +274,7 @@ TEST(ReadCase, LinesInPiecesReadAsWholeLines) {
       ASSERT_EQ(whole.size(), 300u + variables);
       for (const std::size_t buffer_size : {16, 17, 31, 63, 64, 65, 97, 128, 1000})
         EXPECT_EQ(read_all(contents, variables, buffer_size, mode), whole)
-            << variables << " variables, buffer " << buffer_size << ", mode " << mode.keep_values
-            << mode.keep_tokens;
+            << variables << " variables, buffer " << buffer_size << ", mode " << mode.keep_tokens;
     }
   }
 }

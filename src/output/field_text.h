@@ -9,16 +9,9 @@
 
 namespace kelvanto {
 
-// Appends one field of width columns to line, its text right-justified. The text is
-// written from the token's own digits, so no digit of the data line is lost or
-// changed: a whole-number field holds the integer digits (leading zeros and a
-// trailing point dropped), a fixed-point field the digits with zeros added up to
-// decimals places and no digit before the point when the magnitude is below 1. An
-// empty token is the value 0; zero never has a minus sign.
-void append_number_field(std::string& line, int width, std::string_view token, bool is_integer, int decimals);
-
-// The same text written in place: it ends just before field_end, and the caller has
-// room for it there. Returns the length of the text.
+// Writes the text of a value in its field (see field_text) so that it ends just
+// before field_end; the caller has room for it there. Returns the length of the text.
+// This is the general writer: the word-wide stores below take the common texts.
 std::size_t put_number_text(char* field_end, std::string_view token, bool is_integer, int decimals);
 
 // The same text again, as one store of eight bytes that ends at field_end: the text
@@ -250,8 +243,5 @@ inline constexpr FixedSuffix FIXED_SUFFIX = [] {
     std::memcpy(field_end - total, &word, sizeof word);
   }
 }
-
-// Appends a blank field of width columns: a missing value.
-void append_blank_field(std::string& line, int width);
 
 }  // namespace kelvanto

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/value_reference.h"
+
 namespace kelvanto {
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "base/run_errors.h"
 #include "output/case_reader.h"
+#include "output/conversion_rules.h"
 #include "output/field_text.h"
 #include "output/line_window.h"
 #include "output/value_scan.h"
@@ -752,7 +753,6 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     return false;
   };
   CaseRecord record;
-  record.keep_values = false;
   record.keep_tokens = false;
   const auto long_line = [&] {
     if (!read_case(document, variable_count, record, figures.max_width, figures.max_decimals,
@@ -769,12 +769,10 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   run_blocks(
       document, blocks, capacity, jobs, [&](Block& block) { census_scan(block, variable_count); }, take,
       long_line);
-  // Room for the longest integer part, the point and the most decimals together; the
-  // rule gives the same widths in whatever order the tokens are met.
+  // The blocks' maxima are taken in any order: the widths are settled from them at the end.
   for (int i = 1; i <= variable_count; ++i)
-    if (figures.max_decimals[i] > 0)
-      figures.max_width[i] =
-          std::max(figures.max_width[i], figures.max_int_part[i] + figures.max_decimals[i] + 1);
+    figures.max_width[i] =
+        settled_width(figures.max_width[i], figures.max_int_part[i], figures.max_decimals[i]);
   return figures;
 }
 
@@ -827,7 +825,6 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
 
   // A line too long for a block: read in pieces, its fields laid out the same way.
   CaseRecord record;
-  record.keep_values = false;
   PerVariable widths, places, int_parts;
   std::vector<FoundValue> values(static_cast<std::size_t>(tables.variable_count) + 1);
   std::string line(shape.line_length + 8 + 2, ' ');

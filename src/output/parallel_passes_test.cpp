@@ -9,12 +9,14 @@
 
 #include "base/run_errors.h"
 #include "output/case_reader.h"
+#include "output/conversion_rules.h"
 #include "output/field_layout.h"
 #include "output/field_text.h"
 #include "output/value_scan.h"
 #include "platform/buffered_files.h"
 #include "testing/memory_files.h"
 #include "testing/test_platform.h"
+#include "testing/value_reference.h"
 
 namespace kelvanto {
 namespace {
@@ -205,6 +207,42 @@ TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
         }
       }
     }
+}
+
+// Whether a value fits its field is the rule's answer, on a line the window holds, on a
+// longer line and on a line too long for a block, in fields of every kind.
+TEST(ParallelPasses, AValueFitsItsFieldAsTheRuleSays) {
+  const char* const census_documents[] = {"7\n", "123\n", "-12\n", "123\n4.25\n", "1234.5\n", ".5\n", "9.\n"};
+  const char* const tokens[] = {"1",     "12",     "123",     "1234",  "-1",    "-12",  "-123",
+                                ".",     "7.",     "12.",     "123.",  ".5",    ".25",  "1.5",
+                                "12.25", "123.25", "1.125",   "-.5",   "0",     "000",  "0.5",
+                                "-0",    "1234.5", "12345.5", "-0.25", "99.99", "-1.25"};
+  for (const char* census_document : census_documents) {
+    RunTables tables;
+    define_variables(tables, {"a"});
+    reference_passes(census_document, tables);
+    const int width = tables.max_width[1], decimals = tables.max_decimals[1];
+    for (const char* token : tokens) {
+      const bool fits = token_fits(token_shape(token), width, decimals);
+      for (const std::string& before : {std::string(), std::string(70, 'x') + " "}) {
+        for (const PassSettings settings : {PassSettings{1, 0}, PassSettings{1, 16}, PassSettings{3, 16}}) {
+          SCOPED_TRACE(std::string(token) + " in a field of " + std::to_string(width) + " columns, " +
+                       std::to_string(decimals) + " decimals, after " + std::to_string(before.size()) +
+                       " bytes, blocks of " + std::to_string(settings.block_size));
+          tables.case_count = 1;
+          auto document = open(before + token + "\n", 64);
+          const auto run = [&] {
+            data_pass(
+                *document, tables, settings, [](std::int64_t) {}, [](std::span<const std::string_view>) {});
+          };
+          if (fits)
+            EXPECT_NO_THROW(run());
+          else
+            EXPECT_THROW(run(), FatalError);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -210,39 +210,4 @@ void allow_bit_instructions(bool allowed) {
   bit_instructions_allowed.store(allowed, std::memory_order_relaxed);
 }
 
-namespace {
-
-[[gnu::always_inline]] inline int scan_into(const ClassMasks* masks, std::size_t begin, std::size_t end,
-                                            int max_values, FoundValue* out, bool& extra) {
-  return scan_values(
-      masks, begin, end, max_values, extra,
-      [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing, bool) {
-        FoundValue& value = out[k];
-        value.missing = missing;
-        value.begin = first;
-        value.length = missing ? 0 : length;
-        value.int_part = missing ? 0 : int_part;
-        value.decimals = missing ? 0 : decimals;
-      });
-}
-
-KELVANTO_WITH_BIT_INSTRUCTIONS int scan_with_bits(const ClassMasks* masks, std::size_t begin, std::size_t end,
-                                                  int max_values, FoundValue* out, bool& extra) {
-  return scan_into(masks, begin, end, max_values, out, extra);
-}
-
-[[gnu::flatten]] int scan_plain(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                                FoundValue* out, bool& extra) {
-  return scan_into(masks, begin, end, max_values, out, extra);
-}
-
-}  // namespace
-
-int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                     FoundValue* out, bool& extra, bool with_bit_instructions) {
-  if (with_bit_instructions && has_bit_instructions())
-    return scan_with_bits(masks, begin, end, max_values, out, extra);
-  return scan_plain(masks, begin, end, max_values, out, extra);
-}
-
 }  // namespace kelvanto

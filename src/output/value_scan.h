@@ -230,10 +230,4 @@ bool has_bit_instructions();
 bool use_bit_instructions();
 void allow_bit_instructions(bool allowed);
 
-// The same values as FoundValue entries of out (at least max_values of them), by the
-// scan compiled with the bit instructions where with_bit_instructions is true and the
-// processor has them.
-int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                     FoundValue* out, bool& extra, bool with_bit_instructions = true);
-
 }  // namespace kelvanto

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/case_reader.h"
+#include "testing/value_reference.h"
 
 namespace kelvanto {
 namespace {

@@ -1,0 +1,94 @@
+#include "testing/value_reference.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "output/conversion_rules.h"
+
+namespace kelvanto {
+
+ScannedValue scan_value(std::string_view line, int start, int& reached) {
+  ScannedValue scanned;
+  const std::size_t from = static_cast<std::size_t>(std::max(start, 1) - 1);
+  const LineValue value = next_value(line, from);
+  reached = std::max(start, static_cast<int>(value.end) + 1);
+  if (!value.found) {
+    scanned.absent = true;
+    return scanned;
+  }
+  if (value.missing) {
+    scanned.missing = true;
+    return scanned;
+  }
+  scanned.length = value.shape.length;
+  scanned.int_part = value.shape.int_part;
+  scanned.decimals = value.shape.decimals;
+  scanned.token_column = static_cast<int>(value.begin) + 1;
+  scanned.value = token_value(line.substr(value.begin, value.end - value.begin));
+  return scanned;
+}
+
+double token_value(std::string_view token) {
+  if (std::none_of(token.begin(), token.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return 0;
+  const std::string text(token);
+  double value = std::strtod(text.c_str(), nullptr);
+  if (value == 0) value = 0;  // never -0
+  return value;
+}
+
+double case_value(const CaseRecord& record, int variable) {
+  if (record.case_missing[variable]) return 0;
+  return token_value(record.token_text(variable));
+}
+
+void append_number_field(std::string& line, int width, std::string_view token, bool is_integer,
+                         int decimals) {
+  const FieldText text = field_text(token, is_integer, decimals);
+  const std::size_t length = text.length();
+  const std::size_t size = std::max(static_cast<std::size_t>(std::max(width, 0)), length);
+  const std::size_t at = line.size();
+  line.append(size, ' ');
+  text.put(line.data() + at + (size - length));
+}
+
+void append_blank_field(std::string& line, int width) {
+  line.append(static_cast<std::size_t>(std::max(width, 0)), ' ');
+}
+
+namespace {
+
+[[gnu::always_inline]] inline int scan_into(const ClassMasks* masks, std::size_t begin, std::size_t end,
+                                            int max_values, FoundValue* out, bool& extra) {
+  return scan_values(
+      masks, begin, end, max_values, extra,
+      [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing, bool) {
+        FoundValue& value = out[k];
+        value.missing = missing;
+        value.begin = first;
+        value.length = missing ? 0 : length;
+        value.int_part = missing ? 0 : int_part;
+        value.decimals = missing ? 0 : decimals;
+      });
+}
+
+KELVANTO_WITH_BIT_INSTRUCTIONS int scan_with_bits(const ClassMasks* masks, std::size_t begin, std::size_t end,
+                                                  int max_values, FoundValue* out, bool& extra) {
+  return scan_into(masks, begin, end, max_values, out, extra);
+}
+
+[[gnu::flatten]] int scan_plain(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
+                                FoundValue* out, bool& extra) {
+  return scan_into(masks, begin, end, max_values, out, extra);
+}
+
+}  // namespace
+
+int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
+                     FoundValue* out, bool& extra, bool with_bit_instructions) {
+  if (with_bit_instructions && has_bit_instructions())
+    return scan_with_bits(masks, begin, end, max_values, out, extra);
+  return scan_plain(masks, begin, end, max_values, out, extra);
+}
+
+}  // namespace kelvanto
