@@ -150,9 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const fuzzing::ReferenceLine& line : lines) check_scans(line.text);
   const std::vector<fuzzing::ExpectedCase> cases = fuzzing::expected_cases(lines, 0, variable_count);
-  check_cases(section, cases, variable_count, fuzzing::LARGE_BUFFER, {true, true});
+  check_cases(section, cases, variable_count, fuzzing::LARGE_BUFFER, {true});
   // Through the small buffer in one of the ways a pass reads, chosen by the input's
-  // length: every way is checked over the inputs, at a third of the cost per input.
+  // length: every way is checked over the inputs, at half the cost per input.
   static constexpr ReadMode small_buffer_modes[] = {{true}, {false}};
   check_cases(section, cases, variable_count, small_buffer, small_buffer_modes[size % 2]);
 
