@@ -8,6 +8,7 @@
 
 #include "base/run_errors.h"
 #include "output/conversion_rules.h"
+#include "output/token_masks.h"
 #include "output/value_scan.h"
 
 namespace kelvanto {
@@ -101,15 +102,14 @@ class PieceScanner {
       const std::size_t base = w * 64;
       const std::size_t count = std::min<std::size_t>(64, size - base);
       const std::uint64_t valid = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-      const std::uint64_t rest = m.digits | m.points;
-      const std::uint64_t token = rest | m.minus;
-      // Bit k: byte k - 1 belongs to a token. A token starts at a minus, or at a digit
-      // or point after no token byte; a caret is a value of its own. A token ends at the
-      // first byte after it that is no digit or point (a second point is found apart).
-      const std::uint64_t after_token = (token << 1) | carry;
+      // A caret is a value of its own; a second point is found apart, as the open
+      // token's points are taken.
+      const ValueBits bits{m.digits, m.zeros, m.points, m.minus, m.carets};
+      const std::uint64_t token = token_bytes(bits);
+      const std::uint64_t after = after_token(token, carry);
       carry = token >> 63;
-      std::uint64_t starts = (rest & ~after_token) | m.minus | m.carets;
-      std::uint64_t ends = after_token & ~rest & valid;
+      std::uint64_t starts = token_starts(bits, after) | m.carets;
+      std::uint64_t ends = token_ends(bits, after) & valid;
       unsigned from = 0;  // the open token's points are looked for from here on
       for (;;) {
         if (in_token_) {

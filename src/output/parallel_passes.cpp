@@ -345,7 +345,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
         std::uint64_t starts = window.starts, ends = window.ends;
         std::uint8_t* figures_at = line_figures;
         while (starts != 0) {
-          const auto [first, length, int_part] = take_window_value(starts, ends, window.points);
+          const auto [first, length, int_part] = take_paired_value(starts, ends, window.points);
           const std::uint32_t figures = figures_of(length, int_part, ((window.carets >> first) & 1) != 0);
           std::memcpy(figures_at, &figures, sizeof figures);
           figures_at += sizeof figures;
@@ -490,16 +490,9 @@ inline void put_blanks(char* line, std::size_t length) {
                                                  const FieldSpec* field, char* line) {
   std::uint64_t starts = window.starts, ends = window.ends;
   while (starts != 0) {
-    const int first = std::countr_zero(starts);
-    const std::uint64_t bit = starts & (std::uint64_t{0} - starts);
-    const int stop = std::countr_zero(ends);
-    starts &= starts - 1;
-    ends &= ends - 1;
+    const auto [first, length, int_part] = take_paired_value(starts, ends, window.points);
     const FieldSpec& spec = *field++;
-    if ((window.carets & bit) != 0) continue;  // its field stays blank
-    const int length = stop - first;
-    // As scan_values counts it: the bit just past the token stops the count.
-    const int int_part = std::countr_zero((window.points >> first) | (std::uint64_t{1} << length));
+    if (((window.carets >> first) & 1) != 0) continue;  // its field stays blank
     const int after = length - int_part;
     const char* const token = line_text + first;
     char* const field_end = line + spec.end_col;
@@ -509,7 +502,7 @@ inline void put_blanks(char* line, std::size_t length) {
     // field's and the eight bytes': a token beyond it is checked again with the field's.
     if (spec.kind == FIELD_WHOLE) {
       if (((spec.fast_bound - length) | (spec.most_after_int_part - after)) < 0 ||
-          (window.whole_own & bit) == 0) [[unlikely]] {
+          ((window.whole_own >> first) & 1) == 0) [[unlikely]] {
         if (((spec.int_bound - length) | (spec.most_after_int_part - after)) < 0) return false;
         put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), true, 0);
         continue;
@@ -517,7 +510,7 @@ inline void put_blanks(char* line, std::size_t length) {
       put_whole_word(field_end, token, static_cast<std::size_t>(int_part));
     } else if (spec.kind == FIELD_FIXED) {
       if (((spec.fast_bound - int_part) | (spec.most_after_int_part - after)) < 0 ||
-          (window.fixed_own & bit) == 0) [[unlikely]] {
+          ((window.fixed_own >> first) & 1) == 0) [[unlikely]] {
         if (((spec.int_bound - int_part) | (spec.most_after_int_part - after)) < 0) return false;
         put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), false,
                         spec.decimals);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/token_masks.h"
+
 namespace kelvanto {
 
 // The characters of 64 bytes of text, one bit per byte (bit k is byte k). A value is
@@ -72,48 +74,21 @@ struct FoundValue {
 // themselves, however far it reaches: value is set and where it stops is returned.
 std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t end, FoundValue& value);
 
-// The kinds that make values, of the 64 bytes from `from` (bit k is byte from + k);
-// words is how many entries masks holds.
-struct WindowMasks {
-  std::uint64_t digits, zeros, points, minus, carets;
-};
-
-[[gnu::always_inline]] inline WindowMasks window_masks(const ClassMasks* masks, std::size_t from,
-                                                       std::size_t words) {
-  const std::size_t index = from >> 6;
-  const unsigned shift = static_cast<unsigned>(from & 63);
-  const ClassMasks& low = masks[index];
-  WindowMasks window{low.digits >> shift, low.zeros >> shift, low.points >> shift, low.minus >> shift,
-                     low.carets >> shift};
-  if (shift != 0 && index + 1 < words) {
-    const ClassMasks& high = masks[index + 1];
-    const unsigned up = 64 - shift;
-    window.digits |= high.digits << up;
-    window.zeros |= high.zeros << up;
-    window.points |= high.points << up;
-    window.minus |= high.minus << up;
-    window.carets |= high.carets << up;
-  }
-  return window;
+// The kinds that make values, of the 64 bytes from bit `shift` of low on into high.
+[[gnu::always_inline]] inline ValueBits value_bits(const ClassMasks& low, const ClassMasks& high,
+                                                   unsigned shift) {
+  return {bits_from(low.digits, high.digits, shift), bits_from(low.zeros, high.zeros, shift),
+          bits_from(low.points, high.points, shift), bits_from(low.minus, high.minus, shift),
+          bits_from(low.carets, high.carets, shift)};
 }
 
-// The next value of a window whose k-th start pairs with its k-th end (both taken out
-// of their masks): where it begins, its length, and its characters before its point, or
-// all of them. The bit just past the token stops that count (every value of a window
-// is shorter than it), so that neither a zero word nor a point after the token costs a
-// branch.
-struct WindowValue {
-  int first, length, int_part;
-};
-
-[[gnu::always_inline]] inline WindowValue take_window_value(std::uint64_t& starts, std::uint64_t& ends,
-                                                            std::uint64_t points) {
-  const int first = std::countr_zero(starts);
-  const int stop = std::countr_zero(ends);
-  starts &= starts - 1;
-  ends &= ends - 1;
-  const int length = stop - first;
-  return {first, length, std::countr_zero((points >> first) | (std::uint64_t{1} << length))};
+// The same of the 64 bytes from `from` (bit k is byte from + k); words is how many
+// entries masks holds.
+[[gnu::always_inline]] inline ValueBits window_bits(const ClassMasks* masks, std::size_t from,
+                                                    std::size_t words) {
+  const std::size_t index = from >> 6;
+  const ClassMasks high = index + 1 < words ? masks[index + 1] : ClassMasks{};
+  return value_bits(masks[index], high, static_cast<unsigned>(from & 63));
 }
 
 // The values of the line that stands at [begin, end) of the classified text, by the
@@ -142,24 +117,15 @@ template <typename OnValue>
   while (at < end) {
     const std::size_t span = std::min<std::size_t>(64, end - at);
     const std::uint64_t valid = span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
-    const WindowMasks window = window_masks(masks, at, words);
-    const std::uint64_t digits = window.digits & valid;
-    const std::uint64_t points = window.points & valid;
-    const std::uint64_t minus = window.minus & valid;
-    const std::uint64_t carets = window.carets & valid;
-    const std::uint64_t nonzero = digits & ~window.zeros;
-    const std::uint64_t lead_digits = nonzero | (minus & (nonzero >> 1));
-    const std::uint64_t rest = digits | points;
-    const std::uint64_t token = rest | minus;
-    // A point reached from an earlier point over digits alone is a second point of the
-    // same token: it ends that token and starts the next. The sum carries each point's
-    // next bit through the digits after it, onto the byte that stops them.
-    const std::uint64_t second = (digits + (points << 1)) & points;
-    // A token starts at a minus, at a second point, or at a digit or point after no
-    // token character; a caret is a value of its own. A value ends before the first
-    // byte after it that does not go on with it.
-    std::uint64_t starts = (rest & ~(token << 1)) | minus | carets | second;
-    std::uint64_t ends = ((token << 1) & ~rest) | (carets << 1) | second;
+    const ValueBits all = window_bits(masks, at, words);
+    const ValueBits window{all.digits & valid, all.zeros, all.points & valid, all.minus & valid,
+                           all.carets & valid};
+    const std::uint64_t points = window.points;
+    const std::uint64_t carets = window.carets;
+    const std::uint64_t lead_digits = digit_leads(window);
+    const std::uint64_t token = token_bytes(window);
+    const ValueMarks marks = value_marks(window);
+    std::uint64_t starts = marks.starts, ends = marks.ends;
     // The token at the window's last byte may go on in the next window: it is followed
     // on its own, and so is a token of the whole window, so that every token of the loop
     // below is shorter than the window. A caret at the last byte, whose end would be bit
@@ -176,16 +142,10 @@ template <typename OnValue>
     }
     const int room = max_values - found;
     const bool too_many = count > room;
-    if (too_many) [[unlikely]] {
-      std::uint64_t kept = 0;
-      for (int i = 0; i < room; ++i) {
-        kept |= starts & (std::uint64_t{0} - starts);
-        starts &= starts - 1;
-      }
-      starts = kept;
-    }
+    if (too_many) [[unlikely]]
+      starts = first_starts(starts, room);
     while (starts != 0) {
-      const auto [first, length, int_part] = take_window_value(starts, ends, points);
+      const auto [first, length, int_part] = take_paired_value(starts, ends, points);
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found++, at + static_cast<std::size_t>(first), length, int_part, decimals,
             ((carets >> first) & 1) != 0, ((lead_digits >> first) & 1) != 0);
