@@ -4,17 +4,23 @@
 For every benchmark document it runs, round after round (A B A B ...):
   floor     the tight floor: read the document twice and write a file of the output's
             size in blocks of 1 MiB (cat, dd)
-  durable   the same floor with the file put on the disk before the end (dd conv=fsync),
-            as Kelvanto must put its output before it replaces a file; where the disk
-            takes long to make bytes durable, this is the floor a safe output can reach
+  durable   the durable floor (durable_floor.c): the document read once, as many bytes
+            as the output written beside the target with the writeback paced, fsync,
+            rename over the target, fsync of the folder: what Kelvanto must do at the
+            least to replace a file safely. Every ratio is taken against it.
   kelvanto  the whole run, piped, with the default number of jobs (one per hardware
             thread): the answers come from a file, the transcript goes to a pipe that
             this script drains
   jobs-1    the same run with --jobs 1, the passes on one thread
+  jobs-4    (document a) the same run with --jobs 4
   python    bench/peers/convert.py, a two-pass conversion with the standard library
   awk       bench/peers/convert.awk under each awk installed (gawk, mawk)
 and prints the median wall time, the input's MB/s, the peak resident memory, and
-Kelvanto's ratio to the floor and to each peer, for the default and for --jobs 1.
+Kelvanto's ratios to the durable floor and to each peer, for the default and for --jobs
+1: each ratio is the median of the ratios of the runs of one round, which alternate.
+Then a tiny document (document a's header and 20 cases), its default run against its
+--jobs 1 run in alternating pairs, and the peak memory of document a at --jobs from 1
+to 1024, every output the same bytes.
 Every output is checked: Kelvanto's against the checksum stored in bench/checksums.txt,
 the --jobs 1 run's and the peers' against Kelvanto's.
 The exit status is 1 when an output differs or a run fails.
@@ -37,12 +43,18 @@ ROOT = os.path.dirname(HERE)
 CHECKSUMS = os.path.join(HERE, "checksums.txt")
 DEFAULT_SEED = 1999
 
-# The default run against the tight floor (document a, and b and c), the run on one
-# thread against it (document a), every run against the fastest peer, and memory.
-TARGET_FLOOR_RATIO = {"a": 1.5, "b": 2.0, "c": 2.0}
-TARGET_SINGLE_FLOOR_RATIO = {"a": 3.0}
+# The default run against the durable floor (document a, and b and c), the run on one
+# thread against it (document a), the default run against --jobs 4 (faster), every run
+# against the fastest peer, a tiny document's default run against its --jobs 1 run, and
+# memory.
+TARGET_DURABLE_RATIO = {"a": 1.25, "b": 1.5, "c": 1.5}
+TARGET_SINGLE_DURABLE_RATIO = {"a": 3.0}
+TARGET_JOBS_4_RATIO = 1.0
 TARGET_PEER_RATIO = 100.0
+TARGET_TINY_RATIO = 1.1
 TARGET_PEAK_MB = 10.0
+MEMORY_JOBS = (1, 2, 3, 4, 8, 15, 16, 32, 64, 128, 256, 512, 1024)
+TINY_ROUNDS = 21
 FLOORS = ("floor", "durable")
 
 
@@ -58,14 +70,24 @@ def sha256_of(path):
     return digest.hexdigest()
 
 
-def measuring_helper(work):
-    """Builds the small program that starts each run and measures it."""
-    source = os.path.join(HERE, "measure_run.c")
-    helper = os.path.join(work, "measure_run")
-    if not os.path.exists(helper) or os.path.getmtime(helper) < os.path.getmtime(source):
+def compiled(work, name):
+    """Builds one of the small C programs of the benchmark into work."""
+    source = os.path.join(HERE, name + ".c")
+    program = os.path.join(work, name)
+    if not os.path.exists(program) or os.path.getmtime(program) < os.path.getmtime(source):
         compiler = os.environ.get("CC") or shutil.which("cc") or shutil.which("gcc")
-        subprocess.run([compiler, "-O2", "-o", helper, source], check=True)
-    return helper
+        subprocess.run([compiler, "-O2", "-o", program, source], check=True)
+    return program
+
+
+def measuring_helper(work):
+    """The small program that starts each run and measures it."""
+    return compiled(work, "measure_run")
+
+
+def paired_ratio(tool, against):
+    """The median of the ratios of tool's runs to against's runs of the same rounds."""
+    return statistics.median(a / b for a, b in zip(tool.times, against.times))
 
 
 def timed_run(helper, command, cwd, stdin_path=None, stdout_path=None):
@@ -149,14 +171,17 @@ class Tool:
         self.times, self.peaks = [], []
 
 
-def tools_for(key, work, kelvanto, keep_empty):
+def tools_for(key, work, kelvanto, keep_empty, durable_floor):
     document = "doc_%s.txt" % key
     answers, _ = write_answers(work, key, "kelvanto_%s.dat" % key)
     single_answers, _ = write_answers(work, key, "jobs1_%s.dat" % key, "_jobs1")
     tools = [Tool("floor", "floor_%s.dat" % key, None),
-             Tool("durable", "durable_%s.dat" % key, None),
+             Tool("durable", "durable_%s.dat" % key, [durable_floor, document, "durable_%s.dat" % key]),
              Tool("kelvanto", "kelvanto_%s.dat" % key, [kelvanto], stdin=answers),
              Tool("jobs-1", "jobs1_%s.dat" % key, [kelvanto, "--jobs", "1"], stdin=single_answers)]
+    if key == "a":
+        four_answers, _ = write_answers(work, key, "jobs4_%s.dat" % key, "_jobs4")
+        tools.append(Tool("jobs-4", "jobs4_%s.dat" % key, [kelvanto, "--jobs", "4"], stdin=four_answers))
     python = [sys.executable, os.path.join(HERE, "peers", "convert.py"), document, "python_%s.dat" % key]
     tools.append(Tool("python", "python_%s.dat" % key, python + (["--keep-empty"] if keep_empty else [])))
     for awk in ("gawk", "mawk"):
@@ -173,7 +198,9 @@ def run_tool(helper, tool, work, document, output_size):
     if os.path.exists(output):
         os.remove(output)  # a fresh output file: the run asks no overwrite question
     command = tool.command
-    if tool.name in FLOORS:
+    if tool.name == "durable":
+        command = command + [str(output_size)]
+    elif tool.name == "floor":
         command = ["sh", "-c", 'cat "$1" > /dev/null && cat "$1" > /dev/null && '
                    'dd if=/dev/zero of="$3" bs=1M count="$2" iflag=count_bytes status=none $4',
                    "floor", document, str(output_size), tool.output,
@@ -221,6 +248,7 @@ def main():
     os.environ["LC_ALL"] = "C"  # the same, and fastest, locale for every tool
     keys = options.only.split(",")
     helper = measuring_helper(work)
+    durable_floor = compiled(work, "durable_floor")
     generate(work, options.seed, options.scale, keys)
     checked = options.seed == DEFAULT_SEED and options.scale == 1.0
     sums = load_checksums()
@@ -231,7 +259,7 @@ def main():
         document = "doc_%s.txt" % key
         size = os.path.getsize(os.path.join(work, document))
         _, keep_empty = write_answers(work, key, "kelvanto_%s.dat" % key)
-        tools = tools_for(key, work, kelvanto, keep_empty)
+        tools = tools_for(key, work, kelvanto, keep_empty, durable_floor)
         kelvanto_tool = by_name_in(tools, "kelvanto")
         print("\ndocument %s: %.1f MB, %d rounds" % (key, size / 1e6, options.runs), flush=True)
         try:
@@ -249,21 +277,18 @@ def main():
             faults.append("document %s: %s" % (key, failure))
             print("  " + str(failure), flush=True)
             continue
-        print("  %-9s %9s %9s %9s   %s" % ("", "median s", "MB/s", "peak MB",
-                                           "ratio of kelvanto (default / --jobs 1)"))
-        base = statistics.median(kelvanto_tool.times)
-        single = statistics.median(by_name_in(tools, "jobs-1").times)
+        print("  %-9s %9s %9s %9s   %s" % ("", "median s", "MB/s", "peak MB", "paired ratios"))
+        durable_tool = by_name_in(tools, "durable")
+        single_tool = by_name_in(tools, "jobs-1")
         for tool in tools:
             median = statistics.median(tool.times)
-            if tool.name == "kelvanto":
-                ratio = "%.2fx the speed of --jobs 1" % (single / base)
-            elif tool.name == "jobs-1":
+            if tool.name == "durable":
                 ratio = ""
-            elif tool.name in FLOORS:
-                ratio = "%.2fx / %.2fx the %s's time" % (base / median, single / median,
-                                                          "floor" if tool.name == "floor" else "durable floor")
+            elif tool.name in ("kelvanto", "jobs-1", "jobs-4", "floor"):
+                ratio = "%.2fx the durable floor" % paired_ratio(tool, durable_tool)
             else:
-                ratio = "%.1fx / %.1fx faster" % (median / base, median / single)
+                ratio = "%.1fx / %.1fx slower than the default / --jobs 1" % (
+                    paired_ratio(tool, kelvanto_tool), paired_ratio(tool, single_tool))
             print("  %-9s %9.3f %9.1f %9.1f   %s" % (tool.name, median, size / 1e6 / median,
                                                      max(tool.peaks), ratio), flush=True)
         summary.append((key, tools))
@@ -290,30 +315,47 @@ def main():
               (os.path.getsize(large) / 1e6, seconds, large_peak))
         os.remove(output)
 
-    print("\ntargets")
+    tiny_ratio = None
+    memory_peaks = {}
+    if "a" in keys:
+        tiny_ratio = tiny_document_ratio(helper, work, kelvanto, faults)
+        memory_peaks = peaks_at_every_jobs(helper, work, kelvanto, faults)
+
+    print("\ntargets (%d hardware threads)" % os.cpu_count())
     for key, tools in summary:
         by_name = {tool.name: tool for tool in tools}
-        base = statistics.median(by_name["kelvanto"].times)
-        single = statistics.median(by_name["jobs-1"].times)
-        floor = statistics.median(by_name["floor"].times)
-        durable = statistics.median(by_name["durable"].times)
-        floor_ratio, single_ratio = base / floor, single / floor
-        peers = [statistics.median(t.times) for t in tools if t.name not in FLOORS + ("kelvanto", "jobs-1")]
-        slowest_peer = min(peers) / base
-        peak = max(max(by_name["kelvanto"].peaks), max(by_name["jobs-1"].peaks))
-        line = ("  %s: %.2fx the floor (--jobs 1: %.2fx; against the durable floor %.2fx and %.2fx), "
-                "%.1fx faster than the fastest peer, peak %.1f MB"
-                % (key, floor_ratio, single_ratio, base / durable, single / durable, slowest_peer, peak))
+        durable_tool = by_name["durable"]
+        base = paired_ratio(by_name["kelvanto"], durable_tool)
+        single = paired_ratio(by_name["jobs-1"], durable_tool)
+        tight = paired_ratio(by_name["kelvanto"], by_name["floor"])
+        peers = [paired_ratio(t, by_name["kelvanto"]) for t in tools
+                 if t.name not in FLOORS + ("kelvanto", "jobs-1", "jobs-4")]
+        slowest_peer = min(peers) if peers else float("inf")
+        peak = max(max(t.peaks) for t in tools if t.name.startswith(("kelvanto", "jobs-")))
+        line = ("  %s: %.2fx the durable floor (--jobs 1: %.2fx; %.2fx the tight floor), "
+                "%.1fx faster than the fastest peer, peak %.1f MB" % (key, base, single, tight, slowest_peer, peak))
         misses = []
-        if key in TARGET_FLOOR_RATIO and floor_ratio > TARGET_FLOOR_RATIO[key]:
-            misses.append("floor ratio above %g" % TARGET_FLOOR_RATIO[key])
-        if key in TARGET_SINGLE_FLOOR_RATIO and single_ratio > TARGET_SINGLE_FLOOR_RATIO[key]:
-            misses.append("--jobs 1 floor ratio above %g" % TARGET_SINGLE_FLOOR_RATIO[key])
+        if key in TARGET_DURABLE_RATIO and base > TARGET_DURABLE_RATIO[key]:
+            misses.append("durable floor ratio above %g" % TARGET_DURABLE_RATIO[key])
+        if key in TARGET_SINGLE_DURABLE_RATIO and single > TARGET_SINGLE_DURABLE_RATIO[key]:
+            misses.append("--jobs 1 durable floor ratio above %g" % TARGET_SINGLE_DURABLE_RATIO[key])
+        if "jobs-4" in by_name:
+            four = paired_ratio(by_name["kelvanto"], by_name["jobs-4"])
+            line += ", %.2fx the time of --jobs 4" % four
+            if four >= TARGET_JOBS_4_RATIO:
+                misses.append("the default no faster than --jobs 4")
         if key == "a" and slowest_peer < TARGET_PEER_RATIO:
             misses.append("less than %gx faster than a peer" % TARGET_PEER_RATIO)
         if peak >= TARGET_PEAK_MB:
             misses.append("peak memory %g MB or more" % TARGET_PEAK_MB)
         print(line + ("   MISSED: " + "; ".join(misses) if misses else "   met"))
+    if tiny_ratio is not None:
+        print("  tiny document: the default %.2fx the time of --jobs 1%s"
+              % (tiny_ratio, "   met" if tiny_ratio <= TARGET_TINY_RATIO else "   MISSED"))
+    if memory_peaks:
+        most = max(memory_peaks.values())
+        print("  document a at --jobs %s: peak at most %.1f MB%s"
+              % (",".join(str(j) for j in memory_peaks), most, "   met" if most < TARGET_PEAK_MB else "   MISSED"))
     if large_peak is not None:
         print("  a x10: peak %.1f MB%s" % (large_peak, "   met" if large_peak < TARGET_PEAK_MB else "   MISSED"))
 
@@ -324,6 +366,57 @@ def main():
         return 1
     print("\nevery output checked: the same bytes")
     return 0
+
+
+def tiny_document_ratio(helper, work, kelvanto, faults):
+    """A tiny document (document a's header and 20 cases): the median ratio of its
+    default run to its --jobs 1 run, in alternating pairs."""
+    with open(os.path.join(work, "doc_a.txt"), "rb") as data:
+        content = data.read(1 << 20)
+    begin = content.index(b"\nbegin data\n") + len(b"\nbegin data\n")
+    cases = content[begin:].split(b"\n")[:20]
+    with open(os.path.join(work, "doc_tiny.txt"), "wb") as out:
+        out.write(content[:begin] + b"\n".join(cases) + b"\n")
+    ratios, outputs = [], []
+    for _ in range(TINY_ROUNDS):
+        times = []
+        for name, options in (("tiny_default.dat", []), ("tiny_jobs1.dat", ["--jobs", "1"])):
+            answers = os.path.join(work, "doc_tiny_%s.answers" % name)
+            with open(answers, "w") as text:
+                text.write("doc_tiny.txt\n%s\n" % name)
+            if os.path.exists(os.path.join(work, name)):
+                os.remove(os.path.join(work, name))
+            seconds, _, status, errors = timed_run(helper, [kelvanto] + options, work, answers)
+            if status != 0:
+                faults.append("kelvanto on the tiny document exited with %d: %s" % (status, errors.strip()))
+                return None
+            times.append(seconds)
+        ratios.append(times[0] / times[1])
+    if sha256_of(os.path.join(work, "tiny_default.dat")) != sha256_of(os.path.join(work, "tiny_jobs1.dat")):
+        faults.append("the tiny document's outputs differ between the default and --jobs 1")
+    ratio = statistics.median(ratios)
+    print("\ntiny document: %d pairs, the default %.2fx the time of --jobs 1" % (TINY_ROUNDS, ratio), flush=True)
+    return ratio
+
+
+def peaks_at_every_jobs(helper, work, kelvanto, faults):
+    """Document a at each count of MEMORY_JOBS: the peak memory, and the same output."""
+    reference = sha256_of(os.path.join(work, "kelvanto_a.dat"))
+    peaks = {}
+    for jobs in MEMORY_JOBS:
+        name = "jobs_many_a.dat"
+        answers, _ = write_answers(work, "a", name, "_many")
+        if os.path.exists(os.path.join(work, name)):
+            os.remove(os.path.join(work, name))
+        _, peak, status, errors = timed_run(helper, [kelvanto, "--jobs", str(jobs)], work, answers)
+        if status != 0:
+            faults.append("kelvanto --jobs %d on document a exited with %d: %s" % (jobs, status, errors.strip()))
+            continue
+        peaks[jobs] = peak
+        if sha256_of(os.path.join(work, name)) != reference:
+            faults.append("kelvanto --jobs %d wrote another output of document a" % jobs)
+    print("\ndocument a, peak MB at --jobs: %s" % ", ".join("%d: %.1f" % item for item in peaks.items()), flush=True)
+    return peaks
 
 
 def check_outputs(key, work, tools, sums, checked, record):
