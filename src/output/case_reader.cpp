@@ -8,6 +8,7 @@
 
 #include "base/run_errors.h"
 #include "output/conversion_rules.h"
+#include "output/pass_kernels.h"
 #include "output/token_masks.h"
 #include "output/value_scan.h"
 
@@ -80,7 +81,7 @@ class PieceScanner {
         max_width_(max_width.items.data()),
         max_decimals_(max_decimals.items.data()),
         max_int_part_(max_int_part.items.data()),
-        kernel_(best_kernel()) {
+        classify_(pass_kernels().classify) {
     record_.gathered.clear();
   }
 
@@ -91,7 +92,7 @@ class PieceScanner {
     const std::size_t words = (size + 63) / 64;
     if (record_.piece_masks.size() < words) record_.piece_masks.resize(words);
     const ClassMasks* const masks = record_.piece_masks.data();
-    classify(kernel_, piece.data(), size, record_.piece_masks.data());
+    classify_(piece.data(), size, record_.piece_masks.data());
     piece_ = piece.data();
     part_begin_ = 0;
     // A token carried from the pieces before goes on from the first byte.
@@ -242,7 +243,7 @@ class PieceScanner {
   int* max_width_;
   int* max_decimals_;
   int* max_int_part_;
-  ClassifyKernel kernel_;
+  void (*classify_)(const char*, std::size_t, ClassMasks*);
   int i_ = 1;  // the variable whose value comes next
   const char* piece_ = nullptr;
   // The open token: its length before this piece, its point's place in it (0: none),

@@ -12,6 +12,7 @@
 #include "output/conversion_rules.h"
 #include "output/field_layout.h"
 #include "output/field_text.h"
+#include "output/pass_kernels.h"
 #include "output/value_scan.h"
 #include "platform/buffered_files.h"
 #include "testing/memory_files.h"
@@ -115,19 +116,21 @@ TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
     struct Run {
       int jobs;
       std::size_t block;
-      bool bit_instructions;  // the passes' build for them, where the processor has them
+      const PassKernels* kernels;  // the build of the passes' kernels
     };
+    const std::vector<const PassKernels*> builds = runnable_pass_kernels();
     std::vector<Run> runs;
     for (int jobs : {1, 2, 3, 15})
-      for (std::size_t block : {16u, 100u, 4096u, 0u}) runs.push_back({jobs, block, true});
-    for (int jobs : {1, 3})
-      for (std::size_t block : {16u, 0u}) runs.push_back({jobs, block, false});
+      for (std::size_t block : {16u, 100u, 4096u, 0u}) runs.push_back({jobs, block, builds.back()});
+    for (const PassKernels* kernels : builds)
+      for (int jobs : {1, 3})
+        for (std::size_t block : {16u, 0u}) runs.push_back({jobs, block, kernels});
     for (const Run& run : runs) {
       SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(run.jobs) + " jobs, blocks of " +
-                   std::to_string(run.block) + (run.bit_instructions ? "" : ", plain build"));
-      allow_bit_instructions(run.bit_instructions);
+                   std::to_string(run.block) + ", " + std::string(run.kernels->name) + " build");
+      choose_pass_kernels(run.kernels);
       struct Restore {
-        ~Restore() { allow_bit_instructions(true); }
+        ~Restore() { choose_pass_kernels(nullptr); }
       } restore;
       const PassSettings settings{run.jobs, run.block};
       auto document = open(text, 64);

@@ -7,22 +7,14 @@
 #include <vector>
 
 #include "output/conversion_rules.h"
+#include "testing/value_reference.h"
 
 namespace kelvanto {
 namespace {
 
 ValueBits bits_of(const std::string& text) {
-  ValueBits b{};
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    const char ch = text[k];
-    if (ch >= '0' && ch <= '9') b.digits |= bit;
-    if (ch == '0') b.zeros |= bit;
-    if (ch == '.') b.points |= bit;
-    if (ch == '-') b.minus |= bit;
-    if (ch == '^') b.carets |= bit;
-  }
-  return b;
+  const ClassMasks m = reference_masks(text)[0];
+  return {m.digits, m.zeros, m.points, m.minus, m.carets};
 }
 
 // A mask as the header's tables show it: byte order, "1" for a set bit.

@@ -4,8 +4,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 #include "output/token_masks.h"
 
@@ -23,20 +21,6 @@ struct ClassMasks {
   std::uint64_t carets = 0;
   std::uint64_t line_feeds = 0;
 };
-
-// The ways of classifying; the fastest the processor has is chosen at run time, the
-// others stay available so that their results can be compared.
-enum class ClassifyKernel { scalar, sse2, avx2 };
-
-// The kernels this processor can run, scalar first.
-std::vector<ClassifyKernel> available_kernels();
-// The fastest of them.
-ClassifyKernel best_kernel();
-std::string_view kernel_name(ClassifyKernel kernel);
-
-// The masks of text, 64 bytes to an entry of out (which holds (size + 63) / 64 entries);
-// the bits after size are clear. The text itself is read only up to size.
-void classify(ClassifyKernel kernel, const char* text, std::size_t size, ClassMasks* out);
 
 // The first position from `from` below `limit` whose bit is set in the words that
 // word(index) gives; limit when there is none. Only the words up to limit are looked at.
@@ -170,24 +154,7 @@ template <typename OnValue>
   return found;
 }
 
-// The scan is bit counting and bit finding: compiled for the processor's own
-// instructions for them where it has them (a plain build calls a library function for
-// every count), and for plain x86-64 otherwise. KELVANTO_WITH_BIT_INSTRUCTIONS marks a
-// function compiled the first way, with everything it calls inlined.
-#if defined(__x86_64__) || defined(__i386__)
-#define KELVANTO_WITH_BIT_INSTRUCTIONS [[gnu::target("popcnt,bmi,bmi2"), gnu::flatten]]
-#else
-#define KELVANTO_WITH_BIT_INSTRUCTIONS [[gnu::flatten]]
-#endif
-
-// Marks a lambda to be inlined where it is called, like the functions above.
+// Marks a lambda to be inlined where it is called, like the functions of this header.
 #define KELVANTO_INLINE __attribute__((always_inline))
-
-// Whether this processor has those instructions.
-bool has_bit_instructions();
-// Whether the passes use them: where the processor has them, unless they were turned
-// off, so that the passes' plain build can be compared with the other.
-bool use_bit_instructions();
-void allow_bit_instructions(bool allowed);
 
 }  // namespace kelvanto

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "output/case_reader.h"
+#include "output/pass_kernels.h"
 #include "testing/value_reference.h"
 
 namespace kelvanto {
@@ -31,9 +32,9 @@ std::string random_text(std::mt19937& rng, std::size_t size) {
   return text;
 }
 
-std::vector<ClassMasks> masks_of(ClassifyKernel kernel, const std::string& text) {
+std::vector<ClassMasks> masks_of(const PassKernels& kernels, const std::string& text) {
   std::vector<ClassMasks> masks((text.size() + 63) / 64 + 1);
-  classify(kernel, text.data(), text.size(), masks.data());
+  kernels.classify(text.data(), text.size(), masks.data());
   return masks;
 }
 
@@ -42,9 +43,9 @@ bool same(const ClassMasks& a, const ClassMasks& b) {
          a.carets == b.carets && a.line_feeds == b.line_feeds;
 }
 
-TEST(ValueScan, EveryKernelClassifiesAsTheScalarOne) {
-  const std::vector<ClassifyKernel> kernels = available_kernels();
-  ASSERT_EQ(kernels.front(), ClassifyKernel::scalar);
+TEST(ValueScan, EveryBuildClassifiesByteByByte) {
+  const std::vector<const PassKernels*> builds = runnable_pass_kernels();
+  ASSERT_EQ(builds.front()->name, "plain");
   std::mt19937 rng(7);
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
@@ -52,17 +53,10 @@ TEST(ValueScan, EveryKernelClassifiesAsTheScalarOne) {
   for (std::size_t size : {1u, 15u, 16u, 31u, 63u, 64u, 65u, 127u, 200u, 1000u, 4097u})
     texts.push_back(random_text(rng, size));
   for (const std::string& text : texts) {
-    const std::vector<ClassMasks> expected = masks_of(ClassifyKernel::scalar, text);
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      const auto ch = static_cast<unsigned char>(text[k]);
-      const bool digit = (expected[k / 64].digits >> (k % 64)) & 1;
-      ASSERT_EQ(digit, ch >= '0' && ch <= '9') << "byte " << int(ch);
-      ASSERT_EQ(((expected[k / 64].zeros >> (k % 64)) & 1) != 0, ch == '0') << "byte " << int(ch);
-      ASSERT_EQ(((expected[k / 64].line_feeds >> (k % 64)) & 1) != 0, ch == '\n');
-    }
-    for (ClassifyKernel kernel : kernels) {
-      SCOPED_TRACE(std::string(kernel_name(kernel)) + ", " + std::to_string(text.size()) + " bytes");
-      const std::vector<ClassMasks> masks = masks_of(kernel, text);
+    const std::vector<ClassMasks> expected = reference_masks(text);
+    for (const PassKernels* kernels : builds) {
+      SCOPED_TRACE(std::string(kernels->name) + ", " + std::to_string(text.size()) + " bytes");
+      const std::vector<ClassMasks> masks = masks_of(*kernels, text);
       for (std::size_t w = 0; w < (text.size() + 63) / 64; ++w) ASSERT_TRUE(same(masks[w], expected[w])) << w;
     }
   }
@@ -109,22 +103,22 @@ TEST(ValueScan, FindsTheValuesTheCaseReaderFindsOnLinesOfAnyLength) {
   for (std::string line : lines) {
     for (char& ch : line)
       if (ch == '\n') ch = ' ';
-    for (ClassifyKernel kernel : available_kernels()) {
+    for (const PassKernels* kernels : runnable_pass_kernels()) {
       // The line stands at every offset within a 64-byte word, after another line.
       for (std::size_t offset : {0u, 1u, 37u, 63u}) {
         std::string text = std::string(offset, 'x');
         if (offset > 0) text.back() = '\n';
         text += line + "\n9 9 9";
-        const std::vector<ClassMasks> masks = masks_of(kernel, text);
+        const std::vector<ClassMasks> masks = masks_of(*kernels, text);
         for (int max_values : {0, 3, 1000}) {
-          SCOPED_TRACE("line \"" + line.substr(0, 60) + "\", " + std::string(kernel_name(kernel)) +
-                       ", offset " + std::to_string(offset) + ", at most " + std::to_string(max_values));
+          SCOPED_TRACE("line \"" + line.substr(0, 60) + "\", " + std::string(kernels->name) + ", offset " +
+                       std::to_string(offset) + ", at most " + std::to_string(max_values));
           const Reference expected = reference_scan(line, max_values);
-          for (bool bit_instructions : {false, true}) {
+          {
             std::vector<FoundValue> found(static_cast<std::size_t>(max_values) + 1);
             bool extra = false;
-            const int count = scan_line_values(masks.data(), offset, offset + line.size(), max_values,
-                                               found.data(), extra, bit_instructions);
+            const int count =
+                scan_line_values(masks.data(), offset, offset + line.size(), max_values, found.data(), extra);
             ASSERT_EQ(count, static_cast<int>(expected.values.size()));
             ASSERT_EQ(extra, expected.extra);
             for (int k = 0; k < count; ++k) {

@@ -29,6 +29,22 @@ ScannedValue scan_value(std::string_view line, int start, int& reached) {
   return scanned;
 }
 
+std::vector<ClassMasks> reference_masks(std::string_view text) {
+  std::vector<ClassMasks> masks((text.size() + 63) / 64 + 1);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    ClassMasks& word = masks[k / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+    const CharKind kind = char_kind(text[k]);
+    if (kind == CharKind::digit) word.digits |= bit;
+    if (text[k] == '0') word.zeros |= bit;
+    if (kind == CharKind::point) word.points |= bit;
+    if (kind == CharKind::minus) word.minus |= bit;
+    if (kind == CharKind::caret) word.carets |= bit;
+    if (text[k] == '\n') word.line_feeds |= bit;
+  }
+  return masks;
+}
+
 double token_value(std::string_view token) {
   if (std::none_of(token.begin(), token.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return 0;
   const std::string text(token);
@@ -56,10 +72,8 @@ void append_blank_field(std::string& line, int width) {
   line.append(static_cast<std::size_t>(std::max(width, 0)), ' ');
 }
 
-namespace {
-
-[[gnu::always_inline]] inline int scan_into(const ClassMasks* masks, std::size_t begin, std::size_t end,
-                                            int max_values, FoundValue* out, bool& extra) {
+int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
+                     FoundValue* out, bool& extra) {
   return scan_values(
       masks, begin, end, max_values, extra,
       [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing, bool) {
@@ -70,25 +84,6 @@ namespace {
         value.int_part = missing ? 0 : int_part;
         value.decimals = missing ? 0 : decimals;
       });
-}
-
-KELVANTO_WITH_BIT_INSTRUCTIONS int scan_with_bits(const ClassMasks* masks, std::size_t begin, std::size_t end,
-                                                  int max_values, FoundValue* out, bool& extra) {
-  return scan_into(masks, begin, end, max_values, out, extra);
-}
-
-[[gnu::flatten]] int scan_plain(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                                FoundValue* out, bool& extra) {
-  return scan_into(masks, begin, end, max_values, out, extra);
-}
-
-}  // namespace
-
-int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                     FoundValue* out, bool& extra, bool with_bit_instructions) {
-  if (with_bit_instructions && has_bit_instructions())
-    return scan_with_bits(masks, begin, end, max_values, out, extra);
-  return scan_plain(masks, begin, end, max_values, out, extra);
 }
 
 }  // namespace kelvanto

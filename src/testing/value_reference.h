@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/case_reader.h"
 #include "output/value_scan.h"
@@ -30,6 +31,10 @@ struct ScannedValue {
 // end when the scan reached it). A start beyond the line's end finds the value absent.
 ScannedValue scan_value(std::string_view line, int start, int& reached);
 
+// The masks of text one byte at a time, 64 bytes to an entry, and a clear entry after
+// them.
+std::vector<ClassMasks> reference_masks(std::string_view text);
+
 // The value a token spells: an optional minus, digits and at most one point, as the
 // nearest double. A token without digits ("", ".", "-", "-.") is 0; zero is never
 // negative; a token beyond a double's range is infinity (or 0 for the smallest).
@@ -45,9 +50,8 @@ void append_number_field(std::string& line, int width, std::string_view token, b
 void append_blank_field(std::string& line, int width);
 
 // The values of the line at [begin, end) of classified text as scan_values finds them,
-// as FoundValue entries of out (at least max_values of them), by the scan compiled with
-// the bit instructions where with_bit_instructions is true and the processor has them.
+// as FoundValue entries of out (at least max_values of them).
 int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
-                     FoundValue* out, bool& extra, bool with_bit_instructions = true);
+                     FoundValue* out, bool& extra);
 
 }  // namespace kelvanto
