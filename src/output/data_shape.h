@@ -9,29 +9,32 @@
 
 namespace kelvanto {
 
-// The fixed part of every data line: its length, the fields, and a blank line to start
-// each line from, so that the fields of variables a line does not reach cost nothing.
-// What the data pass needs of one variable, side by side.
+// What a field is: its kind, its width as the census measured it, its decimals and its
+// last column (counted from 1, so that it is also where the field's text ends).
 constexpr int FIELD_WHOLE = 0, FIELD_FIXED = 1, FIELD_DROPPED = 2;
 struct FieldSpec {
-  int end_col = 0;
+  int kind = FIELD_DROPPED;
+  int width = 0;
   int decimals = 0;
-  bool is_integer = false;  // no decimals: a whole-number field
-  bool written = false;     // not dropped
-  // The most characters after an integer part: the point and the decimals.
-  int most_after_int_part = 0;
-  // What bounds a token's integer part and the characters after it taken together
-  // (after_mask is all ones) or its integer part alone (after_mask is zero): the width
-  // of a whole-number field, the longest integer part of a fixed-point one.
-  int int_bound = 0;
-  int after_mask = 0;
-  int kind = 0;  // FIELD_WHOLE, FIELD_FIXED or FIELD_DROPPED
-  // The same bound where the field's text also fits in eight bytes: the length of a
-  // whole-number token, the integer part of a fixed-point one (its text is the integer
-  // part, the point and the decimals, less a zero before the point).
-  int fast_bound = 0;
+  int end_col = 0;
 };
 
+// Whether a token of length characters, int_part of them before its point (all of them
+// when it has none), fits a field of width columns and decimals places: reading it into
+// the field's maxima would change nothing (token_fits). The characters after the integer
+// part are none, or the point and the token's decimals: at most one (a point) in a
+// whole-number field, whose width bounds the whole token; at most the point and decimals
+// places in a fixed-point field, whose integer part leaves room for them.
+//   width 3, decimals 0: 25 (2, 2) fits, 7. (2, 1) fits, .5 (2, 0) does not
+//   width 6, decimals 2: 123 (3, 3) fits, 1234 (4, 4) does not
+[[gnu::always_inline]] inline bool fits_field(int length, int int_part, int width, int decimals) {
+  const int after = length - int_part;
+  const int int_bound = decimals > 0 ? width - decimals - 1 : width - after;
+  return ((int_bound - int_part) | (decimals + 1 - after)) >= 0;
+}
+
+// The fixed part of every data line: its length, the fields, and a blank line to start
+// each line from, so that the fields of variables a line does not reach cost nothing.
 struct DataShape {
   std::vector<FieldSpec> fields;  // index 0 is variable 1
   int variable_count;

@@ -264,22 +264,23 @@ inline void put_blanks(char* line, std::size_t length) {
     const int after = length - int_part;
     const char* const token = line_text + first;
     char* const field_end = line + spec.end_col;
-    // The figures that bound a token in each kind of field, as the census measured them
-    // (see FieldSpec); a text of more than eight bytes, or not of the token's own
-    // characters, is written the general way. The bound here is the tighter of the
-    // field's and the eight bytes': a token beyond it is checked again with the field's.
+    // A token that fits its field in no more than eight columns, and whose text is its own
+    // characters, takes one store; any other is checked against the whole field
+    // (fits_field) and written the general way. Within eight columns a whole-number text
+    // is at most the token's length, a fixed-point one its integer part, the point and
+    // the decimals.
+    const int columns = std::min(spec.width, 8);
     if (spec.kind == FIELD_WHOLE) {
-      if (((spec.fast_bound - length) | (spec.most_after_int_part - after)) < 0 ||
-          ((window.whole_own >> first) & 1) == 0) [[unlikely]] {
-        if (((spec.int_bound - length) | (spec.most_after_int_part - after)) < 0) return false;
+      if (((columns - length) | (1 - after)) < 0 || ((window.whole_own >> first) & 1) == 0) [[unlikely]] {
+        if (!fits_field(length, int_part, spec.width, 0)) return false;
         put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), true, 0);
         continue;
       }
       put_whole_word(field_end, token, static_cast<std::size_t>(int_part));
     } else if (spec.kind == FIELD_FIXED) {
-      if (((spec.fast_bound - int_part) | (spec.most_after_int_part - after)) < 0 ||
+      if (((columns - spec.decimals - 1 - int_part) | (spec.decimals + 1 - after)) < 0 ||
           ((window.fixed_own >> first) & 1) == 0) [[unlikely]] {
-        if (((spec.int_bound - int_part) | (spec.most_after_int_part - after)) < 0) return false;
+        if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
         put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), false,
                         spec.decimals);
         continue;
@@ -287,12 +288,9 @@ inline void put_blanks(char* line, std::size_t length) {
       // A zero that leads such a token is dropped.
       const std::size_t drop = token[0] == '0' ? 1 : 0;
       put_fixed_word(field_end, token + drop, static_cast<std::size_t>(length) - drop,
-                     static_cast<std::size_t>(int_part + spec.most_after_int_part) - drop, after == 0);
-    } else {
-      // A dropped variable's value is read and passed over.
-      const int room =
-          (spec.int_bound - int_part - (after & spec.after_mask)) | (spec.most_after_int_part - after);
-      if (room < 0) return false;
+                     static_cast<std::size_t>(int_part + spec.decimals + 1) - drop, after == 0);
+    } else if (!fits_field(length, int_part, spec.width, spec.decimals)) {
+      return false;  // a dropped variable's value is read and passed over, but it must fit too
     }
   }
   return true;
@@ -313,27 +311,21 @@ inline void put_blanks(char* line, std::size_t length) {
                   bool lead_digit) KELVANTO_INLINE {
                 const FieldSpec& field = *next_field++;
                 if (missing) return;  // its field stays blank
-                // Were the token read into the running maxima, they would change. A token
-                // within a whole-number field's width has no longer integer part, and one
-                // within a fixed-point field's integer part and decimals is within its width.
-                // Its decimals are within the field's where the characters after its integer
-                // part (none, or the point and the decimals) are.
-                const int after = length - int_part;
-                const int room = (field.int_bound - int_part - (after & field.after_mask)) |
-                                 (field.most_after_int_part - after);
-                if (room < 0) {
+                if (!fits_field(length, int_part, field.width, field.decimals)) {
                   fits = false;
                   return;
                 }
-                if (!field.written) return;  // a dropped variable's value is read and passed over
+                if (field.kind == FIELD_DROPPED)
+                  return;  // a dropped variable's value is read and passed over
+                const bool is_integer = field.kind == FIELD_WHOLE;
                 char* const field_end = line + field.end_col;
                 const bool put = lead_digit ? put_digits_forward(field_end, text + first, length, int_part,
-                                                                 field.is_integer, field.decimals)
+                                                                 is_integer, field.decimals)
                                             : put_number_forward(field_end, text + first, length, int_part,
-                                                                 field.is_integer, field.decimals);
+                                                                 is_integer, field.decimals);
                 if (!put)
                   put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
-                                  field.is_integer, field.decimals);
+                                  is_integer, field.decimals);
               });
   return fits;
 }
