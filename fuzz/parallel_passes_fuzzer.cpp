@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const PassResult single = run_passes(text, tables, PassSettings{1, 0}, true);
 
-  // One line at a time, as the passes read before they read blocks.
+  // One line at a time through the case reader.
   {
     const std::unique_ptr<BufferedDocument> opened = document_over(text, 64);
     BufferedDocument& document = *opened;

@@ -14,7 +14,7 @@ namespace kelvanto {
 // This is the general writer: the word-wide stores below take the common texts.
 std::size_t put_number_text(char* field_end, std::string_view token, bool is_integer, int decimals);
 
-// The same text again, as one store of eight bytes that ends at field_end: the text
+// The text of put_number_text as one store of eight bytes that ends at field_end: the text
 // right-justified, blanks in front of it. It covers the eight bytes before field_end,
 // the field's own blanks and perhaps the end of the field before it, so the fields of a
 // line are put from the last to the first, with eight bytes of room before the first.
@@ -167,7 +167,7 @@ inline constexpr LeadShapes LEAD_SHAPES = [] {
   }
 }
 
-// The same text once more, for fields put from the first to the last: the text is
+// The text of put_number_text for fields put from the first to the last: the text is
 // found from a token already measured (int_part characters before its point, length
 // when it has none) and stored as eight bytes that begin where the text begins and end
 // in blanks, so that it covers the blanks of the fields after it but nothing before it.
@@ -195,7 +195,7 @@ inline constexpr LeadShapes LEAD_SHAPES = [] {
                             SHAPE_INTEGER | SHAPE_FIXED, 0);
 }
 
-// The eight-byte stores once more, for a token whose first characters the scan found to
+// Eight-byte stores for a token whose first characters the scan found to
 // be the field's own (see LineWindow): no lookup of its lead, and no check but the
 // caller's that the text fits in eight bytes. Every character of a token (a digit, the
 // point, the minus) has the blank's bit 0x20, so that the blanks after the text are put

@@ -28,8 +28,8 @@ std::unique_ptr<DocumentFile> open(const std::string& text, std::size_t buffer_s
   return document_over(text, buffer_size);
 }
 
-// The census and the data lines as the passes made them before they read blocks: one
-// line after another through read_case.
+// The census and the data lines by the reference: one line after another through
+// read_case, each field appended by the rules.
 struct Reference {
   CensusFigures census;
   std::string lines;
