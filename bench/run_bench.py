@@ -26,7 +26,7 @@ the --jobs 1 run's and the peers' against Kelvanto's.
 The exit status is 1 when an output differs or a run fails.
 
 Usage: run_bench.py [--build DIR] [--work DIR] [--runs N] [--scale F] [--only a,b,c]
-                    [--no-large] [--record]
+                    [--no-large] [--no-peers] [--record]
 """
 
 import argparse
@@ -171,7 +171,7 @@ class Tool:
         self.times, self.peaks = [], []
 
 
-def tools_for(key, work, kelvanto, keep_empty, durable_floor):
+def tools_for(key, work, kelvanto, keep_empty, durable_floor, peers=True):
     document = "doc_%s.txt" % key
     answers, _ = write_answers(work, key, "kelvanto_%s.dat" % key)
     single_answers, _ = write_answers(work, key, "jobs1_%s.dat" % key, "_jobs1")
@@ -182,6 +182,8 @@ def tools_for(key, work, kelvanto, keep_empty, durable_floor):
     if key == "a":
         four_answers, _ = write_answers(work, key, "jobs4_%s.dat" % key, "_jobs4")
         tools.append(Tool("jobs-4", "jobs4_%s.dat" % key, [kelvanto, "--jobs", "4"], stdin=four_answers))
+    if not peers:
+        return tools
     python = [sys.executable, os.path.join(HERE, "peers", "convert.py"), document, "python_%s.dat" % key]
     tools.append(Tool("python", "python_%s.dat" % key, python + (["--keep-empty"] if keep_empty else [])))
     for awk in ("gawk", "mawk"):
@@ -239,6 +241,7 @@ def main():
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
     parser.add_argument("--only", default="a,b,c")
     parser.add_argument("--no-large", action="store_true", help="skip the ten-times document")
+    parser.add_argument("--no-peers", action="store_true", help="leave out the peers (no peer target)")
     parser.add_argument("--record", action="store_true", help="store Kelvanto's checksums")
     options = parser.parse_args()
 
@@ -259,7 +262,7 @@ def main():
         document = "doc_%s.txt" % key
         size = os.path.getsize(os.path.join(work, document))
         _, keep_empty = write_answers(work, key, "kelvanto_%s.dat" % key)
-        tools = tools_for(key, work, kelvanto, keep_empty, durable_floor)
+        tools = tools_for(key, work, kelvanto, keep_empty, durable_floor, not options.no_peers)
         kelvanto_tool = by_name_in(tools, "kelvanto")
         print("\ndocument %s: %.1f MB, %d rounds" % (key, size / 1e6, options.runs), flush=True)
         try:
@@ -344,7 +347,7 @@ def main():
             line += ", %.2fx the time of --jobs 4" % four
             if four >= TARGET_JOBS_4_RATIO:
                 misses.append("the default no faster than --jobs 4")
-        if key == "a" and slowest_peer < TARGET_PEER_RATIO:
+        if key == "a" and peers and slowest_peer < TARGET_PEER_RATIO:
             misses.append("less than %gx faster than a peer" % TARGET_PEER_RATIO)
         if peak >= TARGET_PEAK_MB:
             misses.append("peak memory %g MB or more" % TARGET_PEAK_MB)
