@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -205,13 +206,10 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen, 
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(screen, colours));
   if (!frontend->create_window()) return nullptr;  // the destructor quits SDL
-  // The terminal says where the run went; a failure to write there ends the run later.
-  frontend->mirror_.write_note(" The run is in the Kelvanto window; text typed here is ignored.");
-  try {
-    frontend->mirror_.flush();
-  } catch (const FatalError&) {
-    // Kept in transcript_failure() for the exit status.
-  }
+  // The terminal says where the run went. The line is no part of what the run shows, so
+  // a failure to write it is passed over.
+  std::fputs(" The run is in the Kelvanto window; text typed here is ignored.\n", stdout);
+  if (std::fflush(stdout) != 0) std::clearerr(stdout);
   return frontend;
 }
 
