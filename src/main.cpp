@@ -28,6 +28,7 @@ namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
+
 // The options, in the order the usage line and --help list them. An option with a
 // value takes it from the next argument, whatever that begins with, or after "=".
 enum class OptionId { help, version, no_color, syntax, jobs };
