@@ -41,4 +41,9 @@ bool starts_with_any(std::string_view text, std::initializer_list<std::string_vi
   return false;
 }
 
+std::string shown_text(std::string_view text) {
+  if (text.size() <= SHOWN_LENGTH) return std::string(text);
+  return std::string(text.substr(0, SHOWN_LENGTH)) + "...";
+}
+
 }  // namespace kelvanto

@@ -19,6 +19,9 @@ struct RunOutcome {
 
 // The notes of a completed run about its uneven data lines.
 std::vector<std::string> uneven_case_notes(const RunTables& tables);
+// Its notes about what the document lost: one line per kind, with the count and the
+// first place.
+std::vector<std::string> loss_notes(const RunTables& tables);
 
 // The note of a run that stopped because its document ended before the begin-data
 // line: the first line that would have been a keyword in lower case (none when there is

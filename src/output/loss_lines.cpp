@@ -1,0 +1,151 @@
+#include "output/loss_lines.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace kelvanto {
+namespace {
+
+bool is_letter(unsigned char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
+SpecialBytes special_bytes_plain(const char* text) {
+  SpecialBytes found;
+  for (int k = 0; k < 64; ++k) {
+    const auto ch = static_cast<unsigned char>(text[k]);
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if (ch == '"' || ch == '\'') found.quotes |= bit;
+    if (ch == ',') found.commas |= bit;
+    if (is_letter(ch)) found.letters |= bit;
+    if (ch == ' ' || ch == '\t') found.blanks |= bit;
+  }
+  return found;
+}
+
+#ifdef __SSE2__
+// A letter is a byte that, with bit 5 set, is at most 25 above 'a'.
+inline __m128i letters_of(__m128i x) {
+  const __m128i offset = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
+}
+inline std::uint64_t bits_of(__m128i m, int part) {
+  return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(m))) << (16 * part);
+}
+#endif
+
+}  // namespace
+
+std::uint64_t any_special_byte_plain(const char* text) {
+  const SpecialBytes found = special_bytes_plain(text);
+  return found.quotes | found.commas | found.letters;
+}
+
+std::uint64_t any_special_byte(const char* text) {
+#ifdef __SSE2__
+  std::uint64_t bits = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
+    const __m128i marks = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\''))),
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), letters_of(x)));
+    bits |= bits_of(marks, part);
+  }
+  return bits;
+#else
+  return any_special_byte_plain(text);
+#endif
+}
+
+SpecialBytes special_bytes(const char* text) {
+#ifdef __SSE2__
+  SpecialBytes found;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
+    found.quotes |= bits_of(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\''))), part);
+    found.commas |= bits_of(_mm_cmpeq_epi8(x, _mm_set1_epi8(',')), part);
+    found.letters |= bits_of(letters_of(x), part);
+    found.blanks |= bits_of(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))), part);
+  }
+  return found;
+#else
+  return special_bytes_plain(text);
+#endif
+}
+
+void tally_block_losses(const char* text, std::size_t size, const ClassMasks* masks, LossTally& tally) {
+  const std::size_t words = (size + 63) / 64;
+  // Of the word before: its masks, and whether a comma and blanks run into this one.
+  std::uint64_t digits_before = 0, zeros_before = 0, minus_before = 0, token_before = 0;
+  std::uint64_t comma_carry = 0;
+  std::int64_t feeds_before = 0;    // line feeds in the words before
+  std::size_t line_after_feed = 0;  // where the line after the last of them begins
+  std::size_t looked_at_until = 0;  // the lines before this are dealt with
+  for (std::size_t w = 0; w < words; ++w) {
+    const ClassMasks& m = masks[w];
+    const std::size_t base = w * 64;
+    const std::size_t count = std::min<std::size_t>(64, size - base);
+    const std::uint64_t valid = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    const std::uint64_t token = m.digits | m.points | m.minus;
+    // Bit k: byte k - 1 (or k - 2) is a digit, and so on, across the words.
+    const std::uint64_t digit_1 = (m.digits << 1) | (digits_before >> 63);
+    const std::uint64_t digit_2 = (m.digits << 2) | (digits_before >> 62);
+    const std::uint64_t minus_1 = (m.minus << 1) | (minus_before >> 63);
+    const std::uint64_t zero_1 = (m.zeros << 1) | (zeros_before >> 63);
+    const std::uint64_t token_2 = (token << 2) | (token_before >> 62);
+    // Where a place of a kind ends: a digit after a minus after a digit; a digit after a
+    // 0 that begins a token.
+    std::uint64_t places = (m.digits & minus_1 & digit_2) | (m.digits & zero_1 & ~token_2);
+    alignas(16) char tail[64];
+    const char* bytes = text + base;
+    if (count < 64) {
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, bytes, count);
+      bytes = tail;
+    }
+    if ((any_special_byte(bytes) & valid) != 0 || comma_carry != 0) {
+      SpecialBytes special = special_bytes(bytes);
+      special.quotes &= valid;
+      special.commas &= valid;
+      special.letters &= valid;
+      special.blanks &= valid;
+      // A comma reached from a comma over blanks alone: the sum carries each comma's
+      // next bit through the blanks after it, onto the byte that stops them.
+      const std::uint64_t after_comma = (special.commas << 1) | comma_carry;
+      const std::uint64_t sum = special.blanks + after_comma;
+      const std::uint64_t carried_out = sum < special.blanks ? 1 : 0;
+      // A letter right after a digit may begin letters that join two values.
+      places |= special.quotes | (sum & ~special.blanks & special.commas) | (special.letters & digit_1);
+      comma_carry = (special.commas >> 63) | carried_out;
+    }
+    places &= valid;
+    while (places != 0) {
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(places));
+      places &= places - 1;
+      const std::size_t at = base + bit;
+      if (at < looked_at_until) continue;
+      const std::uint64_t feeds_below = m.line_feeds & ((std::uint64_t{1} << bit) - 1);
+      const std::size_t begin = feeds_below != 0
+                                    ? base + 64 - static_cast<std::size_t>(std::countl_zero(feeds_below))
+                                    : line_after_feed;
+      const std::size_t end = next_set([masks](std::size_t i) { return masks[i].line_feeds; }, at, size);
+      check_line_losses(std::string_view(text + begin, end - begin),
+                        feeds_before + std::popcount(feeds_below) + 1, tally);
+      looked_at_until = end + 1;
+    }
+    if (m.line_feeds != 0)
+      line_after_feed = base + 64 - static_cast<std::size_t>(std::countl_zero(m.line_feeds));
+    feeds_before += std::popcount(m.line_feeds);
+    digits_before = m.digits;
+    zeros_before = m.zeros;
+    minus_before = m.minus;
+    token_before = token;
+  }
+}
+
+}  // namespace kelvanto
