@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace kelvanto {
 namespace {
@@ -78,7 +81,13 @@ SpecialBytes special_bytes(const char* text) {
 #endif
 }
 
-void tally_block_losses(const char* text, std::size_t size, const ClassMasks* masks, LossTally& tally) {
+namespace {
+
+// The walk of tally_block_losses, with the test for quotes, commas and letters that
+// any_special(bytes) makes.
+template <typename AnySpecial>
+[[gnu::always_inline]] inline void tally_words(const char* text, std::size_t size, const ClassMasks* masks,
+                                               LossTally& tally, AnySpecial any_special) {
   const std::size_t words = (size + 63) / 64;
   // Of the word before: its masks, and whether a comma and blanks run into this one.
   std::uint64_t digits_before = 0, zeros_before = 0, minus_before = 0, token_before = 0;
@@ -108,7 +117,7 @@ void tally_block_losses(const char* text, std::size_t size, const ClassMasks* ma
       std::memcpy(tail, bytes, count);
       bytes = tail;
     }
-    if ((any_special_byte(bytes) & valid) != 0 || comma_carry != 0) {
+    if ((any_special(bytes) & valid) != 0 || comma_carry != 0) {
       SpecialBytes special = special_bytes(bytes);
       special.quotes &= valid;
       special.commas &= valid;
@@ -146,6 +155,65 @@ void tally_block_losses(const char* text, std::size_t size, const ClassMasks* ma
     minus_before = m.minus;
     token_before = token;
   }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The bytes looked up by their halves: the table of the high half and that of the low
+// half share a bit for the quotes and the comma (0x22, 0x27, 0x2C), for the letters
+// 0x41 to 0x4F and 0x61 to 0x6F, and for the letters 0x50 to 0x5A and 0x70 to 0x7A.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t any_special_avx2(const char* text) {
+  const __m256i high_table = _mm256_setr_epi8(0, 0, 1, 0, 2, 4, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                                              0, 0, 1, 0, 2, 4, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i low_table = _mm256_setr_epi8(4, 6, 7, 6, 6, 6, 6, 7, 6, 6, 6, 2, 3, 2, 2, 2,  //
+                                             4, 6, 7, 6, 6, 6, 6, 7, 6, 6, 6, 2, 3, 2, 2, 2);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  std::uint64_t plain = 0;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * part));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+    const __m256i low = _mm256_and_si256(x, nibble);
+    const __m256i both =
+        _mm256_and_si256(_mm256_shuffle_epi8(high_table, high), _mm256_shuffle_epi8(low_table, low));
+    const __m256i none = _mm256_cmpeq_epi8(both, _mm256_setzero_si256());
+    plain |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(none)))
+             << (32 * part);
+  }
+  return ~plain;
+}
+
+struct AnySpecialAvx2 {
+  [[gnu::target("avx2")]] std::uint64_t operator()(const char* text) const { return any_special_avx2(text); }
+};
+
+[[gnu::target("avx2"), gnu::noinline]] std::uint64_t any_special_avx2_call(const char* text) {
+  return any_special_avx2(text);
+}
+
+[[gnu::target("avx2,popcnt,bmi,bmi2"), gnu::flatten]] void tally_words_avx2(const char* text,
+                                                                            std::size_t size,
+                                                                            const ClassMasks* masks,
+                                                                            LossTally& tally) {
+  tally_words(text, size, masks, tally, AnySpecialAvx2{});
+}
+
+bool has_avx2() { return __builtin_cpu_supports("avx2") && has_bit_instructions(); }
+#endif
+
+}  // namespace
+
+std::uint64_t any_special_byte_avx2(const char* text) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (has_avx2()) return any_special_avx2_call(text);
+#endif
+  return any_special_byte(text);
+}
+
+void tally_block_losses(const char* text, std::size_t size, const ClassMasks* masks, LossTally& tally) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = has_avx2();
+  if (avx2) return tally_words_avx2(text, size, masks, tally);
+#endif
+  tally_words(text, size, masks, tally, [](const char* bytes) { return any_special_byte(bytes); });
 }
 
 }  // namespace kelvanto

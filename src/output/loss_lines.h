@@ -26,5 +26,7 @@ struct SpecialBytes {
 std::uint64_t any_special_byte(const char* text);
 SpecialBytes special_bytes(const char* text);
 std::uint64_t any_special_byte_plain(const char* text);
+// The same found by the processor's AVX2 instructions where it has them.
+std::uint64_t any_special_byte_avx2(const char* text);
 
 }  // namespace kelvanto
