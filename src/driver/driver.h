@@ -12,8 +12,9 @@ struct RunOutcome {
   int exit_status = 0;
   std::string error;  // the one line for standard error after a fatal error
   // Lines for standard error after a completed run (what the conversion did to data
-  // lines that did not hold one value per variable) or after an orderly stop (a hint at
-  // its cause).
+  // lines that did not hold one value per variable, what the document lost, and how the
+  // syntax file reads the output otherwise than the dictionary gives it) or after an
+  // orderly stop (a hint at its cause).
   std::vector<std::string> notes;
 };
 
