@@ -1,5 +1,6 @@
 #include "output/loss_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -85,21 +86,64 @@ namespace {
 
 // The walk of tally_block_losses, with the test for quotes, commas and letters that
 // any_special(bytes) makes.
+// The lines of a block that hold places: each is handed to check_line_losses once, with
+// its number. Where the lines begin and how many come before a place is found only when
+// there is one, so that the words without a place cost nothing for it.
+class PlaceLines {
+ public:
+  PlaceLines(const char* text, std::size_t size, const ClassMasks* masks, LossTally& tally)
+      : text_(text), size_(size), masks_(masks), tally_(tally) {}
+
+  [[gnu::noinline]] void check(std::size_t word, std::uint64_t places) {
+    const std::size_t base = word * 64;
+    while (places != 0) {
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(places));
+      places &= places - 1;
+      const std::size_t at = base + bit;
+      if (at < looked_at_until_) continue;
+      // The line begins after the last line feed before it, or where the last line
+      // looked at ended.
+      std::size_t begin = looked_at_until_;
+      std::uint64_t feeds = masks_[word].line_feeds & ((std::uint64_t{1} << bit) - 1);
+      for (std::size_t w = word;; --w) {
+        if (feeds != 0) {
+          begin = std::max(begin, w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(feeds)));
+          break;
+        }
+        if (w == 0 || w * 64 <= looked_at_until_) break;
+        feeds = masks_[w - 1].line_feeds;
+      }
+      for (; counted_words_ < word; ++counted_words_)
+        feeds_before_ += std::popcount(masks_[counted_words_].line_feeds);
+      const std::int64_t number =
+          feeds_before_ + std::popcount(masks_[word].line_feeds & ((std::uint64_t{1} << bit) - 1)) + 1;
+      const std::size_t end = next_set([this](std::size_t i) { return masks_[i].line_feeds; }, at, size_);
+      check_line_losses(std::string_view(text_ + begin, end - begin), number, tally_);
+      looked_at_until_ = end + 1;
+    }
+  }
+
+ private:
+  const char* text_;
+  std::size_t size_;
+  const ClassMasks* masks_;
+  LossTally& tally_;
+  std::size_t looked_at_until_ = 0;  // the lines before this are dealt with
+  std::size_t counted_words_ = 0;    // the line feeds of the words before it are counted
+  std::int64_t feeds_before_ = 0;
+};
+
+// The walk of tally_block_losses, with the test for quotes, commas and letters that
+// any_special(bytes) makes.
 template <typename AnySpecial>
 [[gnu::always_inline]] inline void tally_words(const char* text, std::size_t size, const ClassMasks* masks,
                                                LossTally& tally, AnySpecial any_special) {
-  const std::size_t words = (size + 63) / 64;
+  PlaceLines lines(text, size, masks, tally);
   // Of the word before: its masks, and whether a comma and blanks run into this one.
   std::uint64_t digits_before = 0, zeros_before = 0, minus_before = 0, token_before = 0;
   std::uint64_t comma_carry = 0;
-  std::int64_t feeds_before = 0;    // line feeds in the words before
-  std::size_t line_after_feed = 0;  // where the line after the last of them begins
-  std::size_t looked_at_until = 0;  // the lines before this are dealt with
-  for (std::size_t w = 0; w < words; ++w) {
+  const auto step = [&](std::size_t w, const char* bytes, std::uint64_t valid) KELVANTO_INLINE {
     const ClassMasks& m = masks[w];
-    const std::size_t base = w * 64;
-    const std::size_t count = std::min<std::size_t>(64, size - base);
-    const std::uint64_t valid = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
     const std::uint64_t token = m.digits | m.points | m.minus;
     // Bit k: byte k - 1 (or k - 2) is a digit, and so on, across the words.
     const std::uint64_t digit_1 = (m.digits << 1) | (digits_before >> 63);
@@ -107,17 +151,14 @@ template <typename AnySpecial>
     const std::uint64_t minus_1 = (m.minus << 1) | (minus_before >> 63);
     const std::uint64_t zero_1 = (m.zeros << 1) | (zeros_before >> 63);
     const std::uint64_t token_2 = (token << 2) | (token_before >> 62);
+    digits_before = m.digits;
+    zeros_before = m.zeros;
+    minus_before = m.minus;
+    token_before = token;
     // Where a place of a kind ends: a digit after a minus after a digit; a digit after a
     // 0 that begins a token.
-    std::uint64_t places = (m.digits & minus_1 & digit_2) | (m.digits & zero_1 & ~token_2);
-    alignas(16) char tail[64];
-    const char* bytes = text + base;
-    if (count < 64) {
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, bytes, count);
-      bytes = tail;
-    }
-    if ((any_special(bytes) & valid) != 0 || comma_carry != 0) {
+    std::uint64_t places = m.digits & ((minus_1 & digit_2) | (zero_1 & ~token_2));
+    if ((any_special(bytes) & valid) != 0 || comma_carry != 0) [[unlikely]] {
       SpecialBytes special = special_bytes(bytes);
       special.quotes &= valid;
       special.commas &= valid;
@@ -133,27 +174,16 @@ template <typename AnySpecial>
       comma_carry = (special.commas >> 63) | carried_out;
     }
     places &= valid;
-    while (places != 0) {
-      const unsigned bit = static_cast<unsigned>(std::countr_zero(places));
-      places &= places - 1;
-      const std::size_t at = base + bit;
-      if (at < looked_at_until) continue;
-      const std::uint64_t feeds_below = m.line_feeds & ((std::uint64_t{1} << bit) - 1);
-      const std::size_t begin = feeds_below != 0
-                                    ? base + 64 - static_cast<std::size_t>(std::countl_zero(feeds_below))
-                                    : line_after_feed;
-      const std::size_t end = next_set([masks](std::size_t i) { return masks[i].line_feeds; }, at, size);
-      check_line_losses(std::string_view(text + begin, end - begin),
-                        feeds_before + std::popcount(feeds_below) + 1, tally);
-      looked_at_until = end + 1;
-    }
-    if (m.line_feeds != 0)
-      line_after_feed = base + 64 - static_cast<std::size_t>(std::countl_zero(m.line_feeds));
-    feeds_before += std::popcount(m.line_feeds);
-    digits_before = m.digits;
-    zeros_before = m.zeros;
-    minus_before = m.minus;
-    token_before = token;
+    if (places != 0) [[unlikely]]
+      lines.check(w, places);
+  };
+  const std::size_t whole = size / 64;
+  for (std::size_t w = 0; w < whole; ++w) step(w, text + w * 64, ~std::uint64_t{0});
+  if (size % 64 != 0) {
+    // The last bytes are looked at in a copy, so that nothing past the text is read.
+    alignas(16) char tail[64] = {};
+    std::memcpy(tail, text + whole * 64, size % 64);
+    step(whole, tail, (std::uint64_t{1} << (size % 64)) - 1);
   }
 }
 
