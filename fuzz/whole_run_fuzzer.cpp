@@ -8,11 +8,20 @@
 // last of them a begin-data line (the census read every line after them); it writes one
 // data line per case, with the layout's length and the values of the document's data
 // line; its notes on standard error count the lines with fewer and with more values
-// than variables; and when the document and the answers are valid UTF-8, so is the
-// output (names and labels cut at 15 bytes end in no part of a character).
+// than variables, and give what the data lines lose as the rules find it line by line;
+// and when the document and the answers are valid UTF-8, so is the output (names and
+// labels cut at 15 bytes end in no part of a character). A run that did not complete
+// has no notes, but for the hint of a stop at the end of the document, which names a
+// line of it that would be a keyword in lower case.
+#include <array>
+#include <cctype>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "conversion_checks.h"
+#include "driver/driver.h"
+#include "output/document_losses.h"
 #include "reused_platform.h"
 #include "testing/test_platform.h"
 
@@ -32,10 +41,43 @@ bool starts_with_begin_data(const std::string& line) {
   return false;
 }
 
+bool begins_in_any_case(const std::string& line, std::string_view keyword) {
+  if (line.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != keyword[i]) return false;
+  return true;
+}
+
+// The one note of a stop at the end of the document: "line N reads "...""; line N of
+// the document begins with the begin-data or the value-label keyword in some case.
+void check_stop_hint(const RunOutcome& outcome, const TestPlatform& t) {
+  if (outcome.notes.empty()) return;
+  if (outcome.exit_status != 1 || !t.tables.ended_before_data || outcome.notes.size() != 1)
+    fail("notes from a run that did not complete");
+  const std::string& note = outcome.notes[0];
+  std::size_t digits = 0;
+  const std::string_view prefix = "line ";
+  if (note.compare(0, prefix.size(), prefix) != 0) fail("a stop's note that names no line");
+  const long line_number = std::strtol(note.c_str() + prefix.size(), nullptr, 10);
+  while (prefix.size() + digits < note.size() &&
+         std::isdigit(static_cast<unsigned char>(note[prefix.size() + digits])))
+    ++digits;
+  if (note.compare(prefix.size() + digits, 8, " reads \"") != 0) fail("a stop's note that quotes no line");
+  const std::vector<fuzzing::ReferenceLine> lines = fuzzing::reference_lines(t.files.files.at("doc.txt"));
+  if (line_number < 1 || line_number > static_cast<long>(lines.size()))
+    fail("a stop's note names a line the document does not have");
+  const std::string& named = lines[static_cast<std::size_t>(line_number - 1)].text;
+  if (!begins_in_any_case(named, "begin data") && !begins_in_any_case(named, "value label"))
+    fail("a stop's note names a line that is no keyword in any case");
+}
+
 // The notes of a completed run: one for the lines with fewer values than variables and
-// one for those with more, each with its count and the number of its first line.
+// one for those with more, each with its count and the number of its first line; then
+// those on what the document lost, whose data kinds are what the rules find in each
+// data line.
 void check_notes(const RunOutcome& outcome, const RunTables& tables,
-                 const std::vector<fuzzing::ExpectedCase>& cases) {
+                 const std::vector<fuzzing::ExpectedCase>& cases,
+                 const std::vector<fuzzing::ReferenceLine>& lines) {
   std::int64_t short_cases = 0, long_cases = 0, first_short = 0, first_long = 0;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const fuzzing::ExpectedCase& expected = cases[k];
@@ -55,11 +97,28 @@ void check_notes(const RunOutcome& outcome, const RunTables& tables,
     expected_starts.push_back(std::to_string(long_cases) + (long_cases == 1 ? " case" : " cases") +
                               " had more values than variables (first on line " + std::to_string(first_long) +
                               ")");
-  if (outcome.notes.size() != expected_starts.size())
+  const std::vector<std::string> losses = loss_notes(tables);
+  if (outcome.notes.size() != expected_starts.size() + losses.size())
     fail("another number of notes on the uneven data lines");
   for (std::size_t i = 0; i < expected_starts.size(); ++i)
     if (outcome.notes[i].compare(0, expected_starts[i].size(), expected_starts[i]) != 0)
       fail("a note on the uneven data lines with other counts");
+  for (std::size_t i = 0; i < losses.size(); ++i)
+    if (outcome.notes[expected_starts.size() + i] != losses[i])
+      fail("the notes on losses are not in their place");
+  LossTally tally;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto number = tables.header_line_count + static_cast<std::int64_t>(k + 1);
+    check_line_losses(lines[static_cast<std::size_t>(number - 1)].text, number, tally);
+  }
+  std::array<LossNote, DATA_LOSS_KINDS> expected_losses;
+  put_losses(tally, expected_losses);
+  for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind) {
+    const LossNote &found = tables.data_losses[kind], &expected = expected_losses[kind];
+    if (found.count != expected.count || found.first_line != expected.first_line ||
+        found.first != expected.first)
+      fail("the losses of the data lines are not those the rules find line by line");
+  }
 }
 
 }  // namespace
@@ -75,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (t.screen.mode != TEXT_MODE) fail("the run did not return to the text screen");
   if (claimed_completion(t) != (outcome.exit_status == 0))
     fail("completion claimed by a run that did not complete");
-  if (outcome.exit_status != 0 && !outcome.notes.empty()) fail("notes from a run that did not complete");
+  if (outcome.exit_status != 0) check_stop_hint(outcome, t);
   const std::string& output = t.files.files["out.dat"];
   if (outcome.exit_status == 0) {
     // Every line of a completed output ends with CR LF, and the dictionary ends with
@@ -100,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::check_data_lines(
         cases, t.tables,
         std::vector<std::string>(output_lines.begin() + static_cast<long>(data_start), output_lines.end()));
-    check_notes(outcome, t.tables, cases);
+    check_notes(outcome, t.tables, cases, lines);
     if (fuzzing::is_valid_utf8(input) && !fuzzing::is_valid_utf8(output))
       fail("a valid UTF-8 document gave an output that is not");
   } else if (outcome.exit_status == 1 && !output.empty()) {

@@ -12,6 +12,7 @@
 #include "output/conversion_rules.h"
 #include "output/data_shape.h"
 #include "output/gathered_writes.h"
+#include "output/loss_lines.h"
 #include "output/pass_block.h"
 #include "output/pass_kernels.h"
 #include "output/pass_workers.h"
@@ -65,13 +66,27 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
       note_long(figures.case_count + block.first_long);
       figures.long_case_count += block.long_count - 1;
     }
+    add_later_tally(figures.losses, block.losses, figures.case_count);
     figures.case_count += block.lines;
     lines_done(block.lines);
     return false;
   };
   CaseRecord record;
   record.keep_tokens = false;
+  LineLossCheck loss_check;
   const auto long_line = [&] {
+    // What the line loses is looked at first, piece by piece; then the line is read again
+    // as a case.
+    LinePiece piece;
+    if (!document.start_line(piece)) return true;
+    loss_check.start_line(figures.case_count + 1);
+    for (;;) {
+      loss_check.take(piece.text, figures.losses);
+      if (piece.last) break;
+      piece = document.next_piece();
+    }
+    loss_check.end_line(figures.losses);
+    document.step_back();
     if (!read_case(document, variable_count, record, figures.max_width, figures.max_decimals,
                    figures.max_int_part))
       return true;
@@ -84,7 +99,12 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     return false;
   };
   run_blocks(
-      document, blocks, capacity, jobs, [&](Block& block) { kernels.census_lines(block, variable_count); },
+      document, blocks, capacity, jobs,
+      [&](Block& block) {
+        kernels.census_lines(block, variable_count);
+        block.losses = LossTally{};
+        tally_block_losses(block.text.data(), block.size, block.masks.data(), block.losses);
+      },
       take, long_line);
   // The blocks' maxima are taken in any order: the widths are settled from them at the end.
   for (int i = 1; i <= variable_count; ++i)

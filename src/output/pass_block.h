@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "output/document_losses.h"
 #include "output/value_scan.h"
 #include "platform/file_services.h"
 
@@ -28,6 +29,8 @@ struct Block {
   std::vector<std::uint8_t> line_figures, figure_maxima;  // 16 bytes at a time
   std::int64_t short_count = 0, first_short = 0;
   std::int64_t long_count = 0, first_long = 0;
+  // What its lines lose, numbered from its first line.
+  LossTally losses;
 
   // Data pass: the lines written, where the block's unwritten lines begin, and whether
   // the scan stopped at a line whose values no longer fit their fields.
