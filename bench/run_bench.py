@@ -335,8 +335,9 @@ def main():
                  if t.name not in FLOORS + ("kelvanto", "jobs-1", "jobs-4")]
         slowest_peer = min(peers) if peers else float("inf")
         peak = max(max(t.peaks) for t in tools if t.name.startswith(("kelvanto", "jobs-")))
-        line = ("  %s: %.2fx the durable floor (--jobs 1: %.2fx; %.2fx the tight floor), "
-                "%.1fx faster than the fastest peer, peak %.1f MB" % (key, base, single, tight, slowest_peer, peak))
+        against_peers = "%.1fx faster than the fastest peer" % slowest_peer if peers else "no peers run"
+        line = ("  %s: %.2fx the durable floor (--jobs 1: %.2fx; %.2fx the tight floor), %s, peak %.1f MB"
+                % (key, base, single, tight, against_peers, peak))
         misses = []
         if key in TARGET_DURABLE_RATIO and base > TARGET_DURABLE_RATIO[key]:
             misses.append("durable floor ratio above %g" % TARGET_DURABLE_RATIO[key])
