@@ -259,7 +259,7 @@ var KelvantoPage = (() => {
   // where the browser offers a save picker (the picked file takes the bytes only when
   // the run closes it), otherwise kept as parts of a download offered when it is
   // complete. Either way its bytes are gathered into pieces of GATHER_AT bytes: a
-  // write to the picked file, or a Blob, whose bytes the browser keeps outside the page.
+  // write to the picked file, or a part of the download.
   // The program waits for the writes to a picked file once DRAIN_AT bytes are on their
   // way, so that they never pile up in memory.
   const DRAIN = 1;
@@ -305,12 +305,15 @@ var KelvantoPage = (() => {
       () => { output.pending -= blob.size; },
       (error) => { output.failure = output.failure || describe(error); });
   }
+  // The bytes go straight from the program's memory into a Blob, which the browser
+  // keeps outside the page: the page itself holds no copy of them, but for the
+  // beginning that the preview shows.
   function writeOutput(number, pointer, size) {
     const output = outputs[number];
-    const bytes = heap().slice(pointer, pointer + size);
+    const bytes = heap().subarray(pointer, pointer + size);
     output.size += size;
     if (output.startSize < PREVIEW_BYTES) {
-      output.start.push(bytes.subarray(0, PREVIEW_BYTES - output.startSize));
+      output.start.push(bytes.slice(0, PREVIEW_BYTES - output.startSize));
       output.startSize += output.start[output.start.length - 1].length;
     }
     if (output.failure) {
@@ -318,7 +321,7 @@ var KelvantoPage = (() => {
       return -1;
     }
     if (output.writable) output.pending += size;
-    output.gathered.push(bytes);
+    output.gathered.push(new Blob([bytes]));
     output.gatheredSize += size;
     if (output.gatheredSize >= GATHER_AT) sendGathered(output);
     return output.writable && output.pending >= DRAIN_AT ? DRAIN : 0;
@@ -481,6 +484,8 @@ var KelvantoPage = (() => {
   });
   return {
     start, attach: (memory) => { heap = memory; },
+    // The size of the last run's memory, for the benchmark.
+    memoryBytes: () => (heap ? heap().length : 0),
     nextEvent, answerText: () => answer, showPicture, yieldToPage, reading, heldKind, openDocument, readHeldSlice,
     fetchSlice, openOutput, writeOutput, drainOutput, closeOutput, abandonOutput, syntaxName,
     errorText: () => lastError, finished, failed, stringFromMemory, copyToMemory,
