@@ -8,9 +8,10 @@ var KelvantoPage = (() => {
   const TIMEOUT = -1, ENTER = -2, BACKSPACE = -3, INPUT_ENDED = -4, ANSWER = -5;
   // The document is read in slices of SLICE_STEP bytes that overlap by more than the
   // program ever reads at once, so that every read lies within one slice. One slice is
-  // held and the next is on its way.
+  // held and the next SLICES_AHEAD are on their way.
   const SLICE_STEP = 4 << 20;
   const SLICE_OVERLAP = 128 << 10;
+  const SLICES_AHEAD = 2;
   // The preview shows the output's dictionary and this many data lines after it, from
   // at most PREVIEW_BYTES of the output's beginning.
   const PREVIEW_DATA_LINES = 20;
@@ -42,7 +43,7 @@ var KelvantoPage = (() => {
   let answer;
   let documentFile;
   let current;             // the slice held: { index, bytes }
-  let upcoming;            // the next slice: { index, promise }
+  let upcoming;            // the next slices: [{ index, promise }]
   let outputs;             // by number: { name, writable } or { name, parts, size }
   let lastError;
   let running;
@@ -218,7 +219,8 @@ var KelvantoPage = (() => {
       return -1;
     }
     documentFile = entry.file;
-    current = upcoming = null;
+    current = null;
+    upcoming = [];
     wantSyntax.disabled = syntaxField.disabled = true;
     return documentFile.size;
   }
@@ -240,13 +242,16 @@ var KelvantoPage = (() => {
   async function fetchSlice(offset) {
     const index = Math.floor(offset / SLICE_STEP);
     try {
-      const promise = upcoming && upcoming.index === index ? upcoming.promise : loadSlice(index);
-      upcoming = null;
+      while (upcoming.length && upcoming[0].index < index) upcoming.shift();
+      const promise = upcoming.length && upcoming[0].index === index ? upcoming.shift().promise : loadSlice(index);
       current = null;
       current = { index, bytes: await promise };
-      if ((index + 1) * SLICE_STEP < documentFile.size) {
-        upcoming = { index: index + 1, promise: loadSlice(index + 1) };
-        upcoming.promise.catch(() => {});  // its error counts when it is needed
+      // The slices after it are read meanwhile.
+      for (let next = upcoming.length ? upcoming[upcoming.length - 1].index + 1 : index + 1;
+        upcoming.length < SLICES_AHEAD && next * SLICE_STEP < documentFile.size; ++next) {
+        const slice = { index: next, promise: loadSlice(next) };
+        slice.promise.catch(() => {});  // its error counts when it is needed
+        upcoming.push(slice);
       }
       return 0;
     } catch (error) {
@@ -453,7 +458,8 @@ var KelvantoPage = (() => {
     waiter = null;
     typed = 0;
     answer = '';
-    documentFile = current = upcoming = null;
+    documentFile = current = null;
+    upcoming = [];
     outputs = [];
     lastError = '';
     running = true;
