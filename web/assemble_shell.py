@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the page's shell for the compiler: web/shell.html with the page's script and
-the user guide put in, so that the one file of the page holds all of it. The guide's
-pictures become data: addresses and its headings get the anchors its links point at.
-  assemble_shell.py SHELL PAGE-SCRIPT GUIDE-MARKDOWN IMAGES-FOLDER CMARK OUT
+"""Writes the page's shell for the compiler: web/shell.html with the page's script, the
+user guide and the plain program (without vector instructions) put in, so that the one
+file of the page holds all of it. The guide's pictures become data: addresses and its
+headings get the anchors its links point at. PLAIN is the plain program's script to
+put in, or src=NAME for a script that the page loads from beside it.
+  assemble_shell.py SHELL PAGE-SCRIPT GUIDE-MARKDOWN IMAGES-FOLDER CMARK PLAIN OUT
 """
 import base64
 import html
@@ -36,9 +38,14 @@ def guide_html(markdown, images, cmark):
 
 
 def main():
-    shell, script, markdown, images, cmark, out = sys.argv[1:]
+    shell, script, markdown, images, cmark, plain, out = sys.argv[1:]
     text = pathlib.Path(shell).read_text(encoding="utf-8")
-    for marker, content in (("<!-- the page's script -->", pathlib.Path(script).read_text(encoding="utf-8")),
+    if plain.startswith("src="):
+        plain_script = f'<script async src="{html.escape(plain[4:])}"></script>'
+    else:
+        plain_script = "<script>\n" + pathlib.Path(plain).read_text(encoding="utf-8") + "\n</script>"
+    for marker, content in (("<!-- the plain program -->", plain_script),
+                            ("<!-- the page's script -->", pathlib.Path(script).read_text(encoding="utf-8")),
                             ("<!-- the guide -->", guide_html(pathlib.Path(markdown), pathlib.Path(images), cmark))):
         if text.count(marker) != 1:
             sys.exit(f"assemble_shell.py: {shell} must hold {marker} once")

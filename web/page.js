@@ -17,6 +17,9 @@ var KelvantoPage = (() => {
   const PREVIEW_DATA_LINES = 20;
   const PREVIEW_BYTES = 256 << 10;
   const DATA_BEGINS = 'begin data';
+  // A module of one function with a vector instruction: valid where the browser has them.
+  const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+    65, 0, 253, 15, 253, 98, 11]);
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -478,7 +481,11 @@ var KelvantoPage = (() => {
     again.hidden = true;
     wantSyntax.disabled = false;
     syntaxField.disabled = !wantSyntax.checked;
-    createKelvanto({
+    // The program with vector instructions where the browser has them, else the plain
+    // one (which a test may ask for).
+    const plain = window.kelvantoPlainProgram === true || !WebAssembly.validate(SIMD_PROBE);
+    document.body.dataset.program = plain ? 'plain' : 'vector';
+    (plain ? createKelvantoPlain : createKelvanto)({
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => failed(what),
@@ -498,6 +505,6 @@ var KelvantoPage = (() => {
   };
 })();
 
-// The program's script may still be on its way (the served page loads it apart).
-if (typeof createKelvanto === 'function') KelvantoPage.start();
+// The programs' scripts may still be on their way (the served page loads them apart).
+if (typeof createKelvanto === 'function' && typeof createKelvantoPlain === 'function') KelvantoPage.start();
 else window.addEventListener('load', KelvantoPage.start);

@@ -210,6 +210,8 @@ async function openPage(browser, url, options = {}) {
     // No save picker: the output is offered as a download (a picker would wait for a person).
     await page.evaluateOnNewDocument(() => { delete window.showSaveFilePicker; });
   }
+  // The plain program, as in a browser without WebAssembly's vector instructions.
+  if (options.plain) await page.evaluateOnNewDocument(() => { window.kelvantoPlainProgram = true; });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url);
@@ -296,6 +298,7 @@ async function converse(opened, caseDir, options = {}) {
     download: document.getElementById('download') ? document.getElementById('download').download : null,
     syntaxDownload: document.getElementById('download-syntax') ? document.getElementById('download-syntax').download : null,
     preview: document.getElementById('made').hidden ? null : document.getElementById('preview').textContent,
+    program: document.body.dataset.program,
   }));
   if (typeof options.picker === 'string') result.picked = await pickedFile(page, options.picker);
   result.pickedFiles = {};
@@ -370,6 +373,7 @@ async function runCase(browser, url, name, options = {}) {
   const screens = SCREEN_CASES.includes(name) ? nativeScreensOf(caseDir) : null;
   const web = await pageRun(browser, url, caseDir, { ...options, screens });
   compareWithNative(name + (options.label || ''), native, web, options.picker);
+  if (web.program !== (options.plain ? 'plain' : 'vector')) fail(name + (options.label || ''), `the page ran the ${web.program} program`);
   if (process.env.KELVANTO_WEB_VERBOSE) console.log(name, JSON.stringify({ ...web, requests: web.requests.length, bytes: web.bytes && web.bytes.length, nativeStatus: native.status, written: native.written.map((w) => w.name) }));
   return web;
 }
@@ -448,8 +452,11 @@ async function closedDuringDataPass(browser, url, picker) {
 
 // A long document converted through the save picker: the picked file, written in many
 // pieces as the run goes, ends up with the native output's bytes.
-async function longThroughPicker(browser, url) {
-  const name = 'long document through the save picker';
+// The page runs the program with WebAssembly's vector instructions where the browser
+// has them, and the plain program (plain: true) where it has not: each gives the native
+// output.
+async function longThroughPicker(browser, url, plain = false) {
+  const name = `long document through the save picker (${plain ? 'plain' : 'vector'} program)`;
   const folder = scratch('kelvanto-long-');
   const lines = [];
   for (let i = 0; i < 400000; ++i) lines.push(`${i} ${i % 7} -${i % 1000}.${i % 10} ${i % 3 ? '^' : i % 97}`);
@@ -461,11 +468,14 @@ async function longThroughPicker(browser, url) {
   const want = require('crypto').createHash('sha256').update(native).digest('hex');
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument((plainProgram) => {
     window.showSaveFilePicker = async () => (await navigator.storage.getDirectory()).getFileHandle('picked-long.dat', { create: true });
-  });
+    if (plainProgram) window.kelvantoPlainProgram = true;
+  }, plain);
   await page.goto(url);
   await waitForRead(page, 1);
+  const program = await page.evaluate(() => document.body.dataset.program);
+  if (program !== (plain ? 'plain' : 'vector')) fail(name, `the page ran the ${program} program`);
   await (await page.$('#chooser')).uploadFile(path.join(folder, 'long.txt'));
   await waitForRead(page, 2);
   await page.keyboard.type('long.dat');
@@ -717,6 +727,8 @@ async function main() {
     await closedDuringDataPass(browser, singleUrl, null);
     await closedDuringDataPass(browser, servedUrl, 'picked.dat');
     await longThroughPicker(browser, servedUrl);
+    await longThroughPicker(browser, servedUrl, true);
+    await runCase(browser, singleUrl, 'guide-example', { label: ' (plain program)', plain: true });
     ran += 6;
     await syntaxFile(browser, servedUrl, true);
     server.close();
