@@ -280,7 +280,7 @@ var KelvantoPage = (() => {
       try {
         const handle = await window.showSaveFilePicker({ suggestedName: name });
         Object.assign(output, { writable: await handle.createWritable(), shown: handle.name, pending: 0,
-                                writes: Promise.resolve(), failure: '' });
+                                writes: Promise.resolve(), inFlight: [], failure: '' });
         output.line = note('The ' + (output.isSyntax ? 'syntax file ' : 'output ') + name +
                            ' goes to the file you picked, ' + handle.name + ', which keeps what it holds until the run completes.');
       } catch (error) {
@@ -309,9 +309,13 @@ var KelvantoPage = (() => {
       output.parts.push(blob);
       return;
     }
-    output.writes = output.writes.then(() => (output.failure ? null : output.writable.write(blob))).then(
+    // The stream takes its writes in turn; the program goes on meanwhile.
+    const write = output.writable.write(blob).then(
       () => { output.pending -= blob.size; },
       (error) => { output.failure = output.failure || describe(error); });
+    output.inFlight.push(write);
+    write.then(() => output.inFlight.shift());
+    output.writes = write;
   }
   // The bytes go straight from the program's memory into a Blob, which the browser
   // keeps outside the page: the page itself holds no copy of them, but for the
@@ -334,9 +338,11 @@ var KelvantoPage = (() => {
     if (output.gatheredSize >= GATHER_AT) sendGathered(output);
     return output.writable && output.pending >= DRAIN_AT ? DRAIN : 0;
   }
+  // The program waits until the writes on their way are down to half of DRAIN_AT, so
+  // that the stream never runs dry while it waits.
   async function drainOutput(number) {
     const output = outputs[number];
-    await output.writes;
+    while (output.pending >= DRAIN_AT / 2 && output.inFlight.length && !output.failure) await output.inFlight[0];
     if (output.failure) {
       lastError = output.failure;
       return -1;
