@@ -701,6 +701,32 @@ async function guideAlone(browser) {
   fs.rmSync(folder, { recursive: true, force: true });
 }
 
+// Asyncify keeps the stacks only of what may wait for the browser: of the page's calls
+// only the six that wait, and none of the scans of a block's text, the passes' inner
+// loops (as the linker names what it instruments, in the served page's build).
+function asyncifiedOnlyWhereWaiting() {
+  const name = 'asyncify';
+  const advice = path.join(webBuild, 'asyncify-advice.txt');
+  if (!fs.existsSync(advice)) {
+    fail(name, `no ${advice}`);
+    return;
+  }
+  const lines = fs.readFileSync(advice, 'utf8').split('\n')
+    .map((line) => line.replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16))));
+  const imports = lines.map((line) => /^\[asyncify\] (page_\w+) is an import that can change the state$/.exec(line))
+    .filter(Boolean).map((match) => match[1]).sort();
+  const waiting = ['page_close_output', 'page_drain_output', 'page_fetch_slice', 'page_next_event', 'page_open_output', 'page_yield'];
+  if (imports.join() !== waiting.join()) fail(name, 'the page\'s calls that may wait: ' + imports.join(', '));
+  const instrumented = lines.filter((line) => / can change the state due to /.test(line));
+  for (const scan of ['census_scan(', 'data_scan(', 'kelvanto::classify(']) {
+    const found = instrumented.find((line) => line.includes(scan));
+    if (found) fail(name, 'a block\'s scan is instrumented: ' + found);
+  }
+  for (const waits of ['kelvanto::WebFrontend::read_line(', 'SliceSource::read_at(', 'PageSink::write(']) {
+    if (!instrumented.some((line) => line.includes(waits))) fail(name, `${waits} is not instrumented, but waits`);
+  }
+}
+
 async function main() {
   const started = Date.now();
   const browser = await puppeteer.launch({
@@ -709,6 +735,7 @@ async function main() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
   });
   const singleUrl = 'file://' + singlePage;
+  asyncifiedOnlyWhereWaiting();
   try {
     // The shipped example first, with a screenshot of the page in the middle of it.
     const screenshot = path.join(webBuild, 'page-mid-run.png');
