@@ -395,7 +395,9 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int var
   census_lines(block, variable_count);
 }
 
-void census_scan(Block& block, int variable_count) {
+// A block's scans are functions of their own, never inlined into the pass's loop: the
+// page's build names them as code that never waits for the browser.
+[[gnu::noinline]] void census_scan(Block& block, int variable_count) {
   classify_block(block);
   if (use_bit_instructions())
     census_lines_with_bits(block, variable_count);
@@ -661,7 +663,7 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void data_lines_with_bits(Block& block, std::size
   data_lines<false>(block, from, shape);
 }
 
-void data_scan(Block& block, std::size_t from, const DataShape& shape) {
+[[gnu::noinline]] void data_scan(Block& block, std::size_t from, const DataShape& shape) {
   if (from == 0) classify_block(block);
   if (use_bit_instructions())
     data_lines_with_bits(block, from, shape);
