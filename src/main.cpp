@@ -12,6 +12,7 @@
 #include "base/run_errors.h"
 #include "base/tables.h"
 #include "driver/driver.h"
+#include "driver/stats_output.h"
 #include "frontend/terminal/terminal_frontend.h"
 #include "frontend/terminal/visible_text.h"
 #ifdef KELVANTO_HAVE_WINDOW
@@ -27,7 +28,8 @@ namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
 constexpr const char* usage_line =
-    "Usage: kelvanto [--help] [--version] [--no-color] [--syntax FILE] [--] [OUTPUT-NAME...]";
+    "Usage: kelvanto [--help] [--version] [--no-color] [--syntax FILE] [--sav FILE] [--dta FILE]"
+    " [--missing CODES] [--] [OUTPUT-NAME...]";
 constexpr const char* help_text =
     "Converts a free-format data document into a fixed-format data file.\n"
     "The program asks for the document and the output file when it starts.\n"
@@ -39,6 +41,14 @@ constexpr const char* help_text =
     "  --syntax FILE    also write FILE, a PSPP syntax file that reads the output\n"
     "                   (written only when the conversion completes; an existing\n"
     "                   FILE is asked about first)\n"
+    "  --sav FILE       also write FILE, an SPSS system file of the same cases, with\n"
+    "                   formats and value labels (read by SPSS, PSPP, R and pandas;\n"
+    "                   written, and asked about, as the syntax file is)\n"
+    "  --dta FILE       also write FILE, a Stata file of the same cases (read by\n"
+    "                   Stata, R and pandas; written as the syntax file is)\n"
+    "  --missing CODES  codes that mean a missing answer, such as -9,-8 (at most 3):\n"
+    "                   user-missing values in the syntax file and the SPSS file,\n"
+    "                   missing values .a, .b, .c in the Stata file\n"
     "  --jobs N         read the data section on N threads (default: one per hardware\n"
     "                   thread; 1 reads it on one); the output is the same at any number\n"
     "  --               the arguments after it are names, even when they begin with -\n"
@@ -58,10 +68,36 @@ bool parse_jobs(const std::string& text, int& jobs) {
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
 
+// Whether argument is the option, alone or with "=" and its value.
+bool is_option(const std::string& argument, const std::string& option) {
+  return argument == option || argument.starts_with(option + "=");
+}
+
+// The value of an option: the next argument, whatever it begins with, or what follows
+// "=". A missing or empty value is reported with the usage line.
+bool option_value(int argc, char** argv, int& i, const std::string& option, const std::string& what,
+                  std::string& value) {
+  const std::string argument = argv[i];
+  const bool joined = argument != option;
+  if (!joined && i + 1 == argc) {
+    report(option + " needs " + what + "; " + usage_line);
+    return false;
+  }
+  value = joined ? argument.substr(option.size() + 1) : std::string(argv[++i]);
+  if (value.empty()) {
+    report(option + " needs " + what + "; " + usage_line);
+    return false;
+  }
+  return true;
+}
+
 // What the command line asks of the run.
 struct RunRequest {
   std::vector<std::string> names;  // output names for the fallback path
   std::string syntax_name;         // --syntax
+  std::vector<Session::StatsFile> stats_files;  // --sav and --dta, in order
+  std::size_t syntax_question_at = 0;           // of those, the ones before --syntax
+  std::vector<MissingCode> missing_codes;       // --missing
   int jobs = 0;                    // --jobs; 0: one per hardware thread
 };
 
@@ -82,6 +118,10 @@ RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
   Session session(video, console, files, events);
   session.spare_output_names = request.names;
   session.syntax_name = request.syntax_name;
+  for (const Session::StatsFile& stats : request.stats_files)
+    session.stats_files.push_back({stats.format, stats.name, nullptr});
+  session.syntax_question_at = request.syntax_question_at;
+  session.missing_codes = request.missing_codes;
   session.jobs = request.jobs;
   session.run_date = today();
   auto tables = std::make_unique<RunTables>();
@@ -151,6 +191,7 @@ int main(int argc, char** argv) {
   RunRequest request;
   std::vector<std::string>& names = request.names;
   bool have_syntax = false;
+  bool have_missing = false;
   bool options_ended = false;
   bool no_color = false;
   for (int i = 1; i < argc; ++i) {
@@ -165,20 +206,46 @@ int main(int argc, char** argv) {
       return print_and_exit(version_text);
     } else if (argument == "--no-color") {
       no_color = true;
-    } else if (argument == "--syntax" || argument.starts_with("--syntax=")) {
-      // The file name is the next argument, whatever it begins with, or follows "=".
-      const bool joined = argument != "--syntax";
-      if (!joined && i + 1 == argc) {
-        report("--syntax needs a file name; " + std::string(usage_line));
+    } else if (is_option(argument, "--syntax") || is_option(argument, "--sav") || is_option(argument, "--dta")) {
+      const std::string option = argument.substr(0, argument.find('='));
+      std::string name;
+      if (!option_value(argc, argv, i, option, "a file name", name)) return EXIT_FATAL;
+      if (option != "--syntax" && !stats_files_built()) {
+        report(option + " is left out of this build: ReadStat (libreadstat-dev) was not found when it was built");
         return EXIT_FATAL;
       }
-      request.syntax_name = joined ? argument.substr(std::strlen("--syntax=")) : std::string(argv[++i]);
-      if (request.syntax_name.empty() || have_syntax) {
-        report(std::string(have_syntax ? "--syntax given twice" : "--syntax needs a file name") + "; " +
-               usage_line);
+      // Each file is named once, and no two of them share a name.
+      std::vector<std::pair<std::string, std::string>> named;  // option, name
+      if (have_syntax) named.emplace_back("--syntax", request.syntax_name);
+      for (const Session::StatsFile& stats : request.stats_files)
+        named.emplace_back(stats.format == StatsFormat::sav ? "--sav" : "--dta", stats.name);
+      for (const auto& [earlier, earlier_name] : named) {
+        if (earlier == option || earlier_name == name) {
+          report((earlier == option ? option + " given twice"
+                                    : earlier + " and " + option + " name the same file " + name) +
+                 "; " + usage_line);
+          return EXIT_FATAL;
+        }
+      }
+      if (option == "--syntax") {
+        request.syntax_name = name;
+        request.syntax_question_at = request.stats_files.size();
+        have_syntax = true;
+      } else {
+        request.stats_files.push_back({option == "--sav" ? StatsFormat::sav : StatsFormat::dta, name, nullptr});
+      }
+    } else if (is_option(argument, "--missing")) {
+      std::string codes;
+      if (!option_value(argc, argv, i, "--missing", "codes", codes)) return EXIT_FATAL;
+      if (have_missing) {
+        report(std::string("--missing given twice; ") + usage_line);
         return EXIT_FATAL;
       }
-      have_syntax = true;
+      if (const std::string fault = parse_missing_codes(codes, request.missing_codes); !fault.empty()) {
+        report(fault + "; " + usage_line);
+        return EXIT_FATAL;
+      }
+      have_missing = true;
     } else if (argument == "--jobs" || argument.starts_with("--jobs=")) {
       const bool joined = argument != "--jobs";
       if (!joined && i + 1 == argc) {
@@ -194,6 +261,12 @@ int main(int argc, char** argv) {
       report("unknown option " + argument + "; " + usage_line);
       return EXIT_FATAL;
     }
+  }
+
+  if (have_missing && !have_syntax && request.stats_files.empty()) {
+    report(std::string("--missing marks codes in the files of --syntax, --sav and --dta, and none is given; ") +
+           usage_line);
+    return EXIT_FATAL;
   }
 
   // A file too large for its limit is a write error to report, not a silent end.

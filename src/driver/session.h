@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/output_sink.h"
+#include "output/stats_dictionary.h"
 #include "platform/file_services.h"
 #include "ui/ui.h"
 
@@ -27,6 +28,18 @@ struct Session {
   // date that it records.
   std::string syntax_name;
   std::string run_date;
+
+  // The SPSS and Stata files of --sav and --dta, in the order the command line names
+  // them; the syntax file's question comes after the first syntax_question_at of
+  // theirs. The codes of --missing are user-missing values in them and in the syntax.
+  struct StatsFile {
+    StatsFormat format = StatsFormat::sav;
+    std::string name;
+    std::unique_ptr<OutputFile> file;
+  };
+  std::vector<StatsFile> stats_files;
+  std::size_t syntax_question_at = 0;
+  std::vector<MissingCode> missing_codes;
 
   std::unique_ptr<DocumentFile> document;
   std::unique_ptr<OutputFile> output;

@@ -79,6 +79,9 @@ struct OutputFile {
   virtual void write_lines(std::string_view lines);
   // Groups of such lines, in order.
   virtual void write_line_groups(std::span<const std::string_view> groups);
+  // Bytes of a file that is not made of lines (a statistics package's data file),
+  // written as they stand.
+  virtual void write_bytes(std::string_view bytes) = 0;
   // Writes out what is buffered, makes it durable and replaces the name by the new
   // file; a failure is reported by a thrown FatalError and leaves the name as it was.
   virtual void close() = 0;
