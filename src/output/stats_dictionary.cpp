@@ -197,7 +197,9 @@ StatsDictionary stats_dictionary(const RunTables& tables, StatsFormat format, st
     notes.push_back(file_name + " renames " + counted(renamed.size(), "variable", "variables") + " (first " +
                     variable_place(tables, i) + ", named " + names[i] + "): " +
                     (sav ? "PSPP" : "Stata") +
-                    " does not take their names; each keeps its own name as its variable label there");
+                    (renamed.size() == 1 ? " does not take its name; it keeps its own name"
+                                         : " does not take their names; each keeps its own name") +
+                    " as its variable label there");
   }
   if (!narrowed.empty()) {
     const int i = narrowed.front();
