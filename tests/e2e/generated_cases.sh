@@ -35,10 +35,11 @@ expect_fatal() {  # stderr-text
   if grep -qF "Processing is complete" .stdout; then fail "completion claimed"; fi
 }
 
-# Starts the binary with its input from a pipe that the case writes to (descriptor 3).
-start_piped() {
+# Starts the binary with its input from a pipe that the case writes to (descriptor 3),
+# with the arguments given.
+start_piped() {  # argument...
   mkfifo .answers
-  "$binary" < .answers > .stdout 2> .stderr &
+  "$binary" "$@" < .answers > .stdout 2> .stderr &
   pid=$!
   exec 3> .answers
 }
@@ -84,6 +85,40 @@ expect_left() {  # name...
 # the census and the data pass.
 write_large_document() {
   { printf 'variables\na b\nbegin data\n'; yes 12345 | head -n 100000; } > doc.txt
+}
+
+# Runs the binary on doc.txt with the answers file and the arguments given, and sends
+# it the signal once its data pass is seen to have begun; leaves the exit status in
+# status.
+signal_in_data_pass() {  # signal argument...
+  local signal=$1
+  shift
+  set -m  # a background job of a script would ignore SIGINT otherwise
+  "$binary" "$@" < answers > .stdout 2> .stderr &
+  pid=$!
+  set +m
+  # The data pass has begun once the temporary file holds more than the dictionary.
+  local in_data_pass=0 temporary
+  for _ in $(seq 1 2000); do
+    for temporary in .out.dat.kelvanto-*; do
+      [ -f "$temporary" ] && [ "$(stat -c %s "$temporary" 2> /dev/null || echo 0)" -gt 1000000 ] && in_data_pass=1
+    done
+    [ $in_data_pass = 1 ] && break
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.01
+  done
+  [ $in_data_pass = 1 ] || fail "the data pass was never seen"
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  status=$?
+  pid=
+}
+
+# The cases of --sav and --dta are skipped (77) by a build without them.
+needs_stats_files() {
+  "$binary" --sav probe.sav --version > /dev/null 2>&1 && return 0
+  echo "skipped: this build writes no SPSS or Stata files (ReadStat was not found)"
+  exit 77
 }
 
 case $case_name in
@@ -186,25 +221,7 @@ case $case_name in
     write_old_output out.dat
     write_old_output out.sps
     printf 'doc.txt\nout.dat\ny\ny\n' > answers
-    set -m  # a background job of a script would ignore SIGINT otherwise
-    "$binary" --syntax out.sps < answers > .stdout 2> .stderr &
-    pid=$!
-    set +m
-    # The data pass has begun once the temporary file holds more than the dictionary.
-    in_data_pass=0
-    for _ in $(seq 1 2000); do
-      for temporary in .out.dat.kelvanto-*; do
-        [ -f "$temporary" ] && [ "$(stat -c %s "$temporary" 2> /dev/null || echo 0)" -gt 1000000 ] && in_data_pass=1
-      done
-      [ $in_data_pass = 1 ] && break
-      kill -0 "$pid" 2> /dev/null || break
-      sleep 0.01
-    done
-    [ $in_data_pass = 1 ] || fail "the data pass was never seen"
-    kill -s "$signal" "$pid"
-    wait "$pid"
-    status=$?
-    pid=
+    signal_in_data_pass "$signal" --syntax out.sps
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
     if grep -qF "Processing is complete" .stdout; then fail "completion claimed"; fi
     expect_old_output out.dat
@@ -420,6 +437,50 @@ EOF
     # Within 1 MB or 10 %, whichever is more.
     margin=$((small_kb / 10 > 1024 ? small_kb / 10 : 1024))
     [ $((long_kb - small_kb)) -le $margin ] || fail "the 100 MB line took $((long_kb - small_kb)) kB more"
+    ;;
+  stats-signal-*)
+    # A signal during the data pass with both files asked for: the existing SPSS file
+    # keeps its bytes, no Stata file appears, and no temporary file is left.
+    needs_stats_files
+    signal=${case_name#stats-signal-}
+    { printf 'variables\na\nbegin data\n'; yes 12345 | head -n 20000000; } > doc.txt
+    write_old_output out.sav
+    printf 'doc.txt\nout.dat\ny\n' > answers
+    signal_in_data_pass "$signal" --sav out.sav --dta out.dta
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
+    expect_old_output out.sav
+    expect_left answers doc.txt out.sav
+    ;;
+  stats-document-changed)
+    # The document cut short between the census and the data pass: the run ends with
+    # the fatal error, and neither file takes its name.
+    needs_stats_files
+    write_large_document
+    write_old_output out.dta
+    start_piped --dta out.dta --sav out.sav
+    printf 'doc.txt\nout.dat\ny\n\n\n\n' >&3
+    wait_for_output "Should these variables be ignored?"
+    truncate -s 1000 doc.txt
+    printf 'n\n' >&3
+    finish_piped
+    expect_fatal "kelvanto: the input document changed while it was read"
+    expect_old_output out.dta
+    expect_left doc.txt out.dta
+    ;;
+  stats-write-fails-in-sav)
+    # The SPSS file, 16 bytes a case, passes the file size limit in the middle of its
+    # cases while the output, 6 bytes a case, stays within it: the write error ends the
+    # run, and the existing file keeps its bytes.
+    needs_stats_files
+    { printf 'variables\na b\nbegin data\n'; yes '1 2' | head -n 100000; } > doc.txt
+    write_old_output out.sav
+    printf 'doc.txt\nout.dat\ny\n\n\n\n\n\n' > answers
+    (ulimit -f 1000 && exec "$binary" --sav out.sav < answers > .stdout 2> .stderr)
+    status=$?
+    expect_fatal "kelvanto: cannot write out.sav: File too large"
+    [ "$(wc -l < .stderr)" = 1 ] || fail "standard error holds more than one line"
+    expect_old_output out.sav
+    expect_left answers doc.txt out.sav
     ;;
   *)
     fail "no such case"
