@@ -11,6 +11,9 @@ For every benchmark document it runs, round after round (A B A B ...):
             thread): the answers come from a file, the transcript goes to a pipe that
             this script drains
   jobs-1    the same run with --jobs 1, the passes on one thread
+  sav, dta  (document a) the same run with --sav or --dta, which also writes an SPSS or a
+            Stata file of the cases; sav-bytes and dta-bytes write that file's size once
+            (dd), the time each aims to add at most to the plain run
   python    bench/peers/convert.py, a two-pass conversion with the standard library
   awk       bench/peers/convert.awk under each awk installed (gawk, mawk)
 and prints the median wall time, the input's MB/s, the peak resident memory, and
@@ -44,6 +47,10 @@ TARGET_SINGLE_FLOOR_RATIO = {"a": 3.0}
 TARGET_PEER_RATIO = 100.0
 TARGET_PEAK_MB = 10.0
 FLOORS = ("floor", "durable")
+# The runs that also write a statistics package's file, each with the file it writes, and
+# the tool that writes that file's size once.
+STATS_RUNS = {"sav": "sav-bytes", "dta": "dta-bytes"}
+NOT_PEERS = FLOORS + ("kelvanto", "jobs-1") + tuple(STATS_RUNS) + tuple(STATS_RUNS.values())
 
 
 def by_name_in(tools, name):
@@ -143,9 +150,10 @@ def save_checksums(sums):
 
 
 class Tool:
-    def __init__(self, name, output, command, stdin=None, stdout=None):
+    def __init__(self, name, output, command, stdin=None, stdout=None, extra=None):
         self.name, self.output, self.command = name, output, command
         self.stdin, self.stdout = stdin, stdout
+        self.extra = extra  # a further file the run writes, removed before each run
         self.times, self.peaks = [], []
 
 
@@ -157,6 +165,13 @@ def tools_for(key, work, kelvanto, keep_empty):
              Tool("durable", "durable_%s.dat" % key, None),
              Tool("kelvanto", "kelvanto_%s.dat" % key, [kelvanto], stdin=answers),
              Tool("jobs-1", "jobs1_%s.dat" % key, [kelvanto, "--jobs", "1"], stdin=single_answers)]
+    if key == "a":
+        for name, bytes_name in STATS_RUNS.items():
+            stats_answers, _ = write_answers(work, key, "%s_%s.dat" % (name, key), "_" + name)
+            extra = "%s_%s.%s" % (name, key, name)
+            tools.append(Tool(name, "%s_%s.dat" % (name, key), [kelvanto, "--" + name, extra],
+                              stdin=stats_answers, extra=extra))
+            tools.append(Tool(bytes_name, "%s_%s.bytes" % (name, key), None, extra=extra))
     python = [sys.executable, os.path.join(HERE, "peers", "convert.py"), document, "python_%s.dat" % key]
     tools.append(Tool("python", "python_%s.dat" % key, python + (["--keep-empty"] if keep_empty else [])))
     for awk in ("gawk", "mawk"):
@@ -173,7 +188,14 @@ def run_tool(helper, tool, work, document, output_size):
     if os.path.exists(output):
         os.remove(output)  # a fresh output file: the run asks no overwrite question
     command = tool.command
-    if tool.name in FLOORS:
+    if tool.extra and tool.command and os.path.exists(os.path.join(work, tool.extra)):
+        os.remove(os.path.join(work, tool.extra))
+    if tool.name in STATS_RUNS.values():
+        # The size of the file the run before it wrote, written once.
+        size = os.path.getsize(os.path.join(work, tool.extra))
+        command = ["dd", "if=/dev/zero", "of=" + tool.output, "bs=1M", "count=%d" % size,
+                   "iflag=count_bytes", "status=none"]
+    elif tool.name in FLOORS:
         command = ["sh", "-c", 'cat "$1" > /dev/null && cat "$1" > /dev/null && '
                    'dd if=/dev/zero of="$3" bs=1M count="$2" iflag=count_bytes status=none $4',
                    "floor", document, str(output_size), tool.output,
@@ -257,8 +279,14 @@ def main():
             median = statistics.median(tool.times)
             if tool.name == "kelvanto":
                 ratio = "%.2fx the speed of --jobs 1" % (single / base)
-            elif tool.name == "jobs-1":
+            elif tool.name == "jobs-1" or tool.name in STATS_RUNS.values():
                 ratio = ""
+            elif tool.name in STATS_RUNS:
+                added = median - base
+                once = statistics.median(by_name_in(tools, STATS_RUNS[tool.name]).times)
+                size = os.path.getsize(os.path.join(work, tool.extra)) / 1e6
+                ratio = "the whole run: %.3f s more than the plain run; writing its %.1f MB once: %.3f s" % (
+                    added, size, once)
             elif tool.name in FLOORS:
                 ratio = "%.2fx / %.2fx the %s's time" % (base / median, single / median,
                                                           "floor" if tool.name == "floor" else "durable floor")
@@ -298,7 +326,7 @@ def main():
         floor = statistics.median(by_name["floor"].times)
         durable = statistics.median(by_name["durable"].times)
         floor_ratio, single_ratio = base / floor, single / floor
-        peers = [statistics.median(t.times) for t in tools if t.name not in FLOORS + ("kelvanto", "jobs-1")]
+        peers = [statistics.median(t.times) for t in tools if t.name not in NOT_PEERS]
         slowest_peer = min(peers) / base
         peak = max(max(by_name["kelvanto"].peaks), max(by_name["jobs-1"].peaks))
         line = ("  %s: %.2fx the floor (--jobs 1: %.2fx; against the durable floor %.2fx and %.2fx), "
@@ -314,6 +342,12 @@ def main():
         if peak >= TARGET_PEAK_MB:
             misses.append("peak memory %g MB or more" % TARGET_PEAK_MB)
         print(line + ("   MISSED: " + "; ".join(misses) if misses else "   met"))
+        for name, bytes_name in STATS_RUNS.items():
+            if name in by_name:
+                added = statistics.median(by_name[name].times) - base
+                once = statistics.median(by_name[bytes_name].times)
+                print("  %s with --%s: %.3f s more than the plain run, %.3f s to write its bytes once%s"
+                      % (key, name, added, once, "   met" if added <= once else "   not met (the aim)"))
     if large_peak is not None:
         print("  a x10: peak %.1f MB%s" % (large_peak, "   met" if large_peak < TARGET_PEAK_MB else "   MISSED"))
 
@@ -330,7 +364,8 @@ def check_outputs(key, work, tools, sums, checked, record):
     """Compares every output with Kelvanto's, and Kelvanto's with the stored checksum.
     With record, the checksum is stored only when every peer wrote the same bytes."""
     faults = []
-    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools if tool.name not in FLOORS}
+    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools
+               if tool.name not in FLOORS + tuple(STATS_RUNS.values())}
     reference = digests["kelvanto"]
     for name, digest in digests.items():
         if name != "kelvanto" and digest != reference:

@@ -44,20 +44,35 @@ bool is_stata_name(std::string_view name) {
   return !is_stata_reserved(name);
 }
 
-// A Stata name made from one Stata does not take: every other character (a UTF-8
-// character as one) becomes "_", a name that begins with a digit gets "v" in front, the
-// name is cut to 32 characters, and a reserved word gets "_" after it.
+// The bytes of the well-formed UTF-8 character at text[at], 0 when none begins there.
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  const std::size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4                                   ? 4
+                                                                                              : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// A Stata name made from one Stata does not take: every other character becomes "_"
+// (a UTF-8 character as one, any other byte as one), an empty name or one that begins
+// with a digit gets "v" in front, the name is cut to 32 characters, and a reserved word
+// gets "_" after it.
 std::string made_stata_name(std::string_view name) {
   std::string made;
-  if (name.empty() || is_digit(name[0])) made = "v";
-  for (std::size_t at = 0; at < name.size(); ++at) {
+  for (std::size_t at = 0; at < name.size();) {
     const char ch = name[at];
     if (is_ascii_letter(ch) || is_digit(ch) || ch == '_') {
       made += ch;
-    } else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) {
-      made += '_';  // the first byte of a character; the bytes that continue it add nothing
+      ++at;
+    } else {
+      made += '_';
+      at += std::max<std::size_t>(utf8_length(name, at), 1);
     }
   }
+  if (made.empty() || is_digit(made[0])) made = "v" + made;
   if (made.size() > STATA_NAME_LENGTH) made.resize(STATA_NAME_LENGTH);
   if (is_stata_reserved(made)) made = made.size() < STATA_NAME_LENGTH ? made + "_" : "v" + made.substr(1);
   return made;

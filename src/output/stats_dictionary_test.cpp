@@ -22,6 +22,7 @@ TEST(StataNames, EveryNameIsOneStataTakes) {
       {{"age", "_x", "Age"}, {"age", "_x", "Age"}},  // Stata tells letter case apart
       {{"1st", "a.b", "a-b", "if", "str12", "str0", "strL"}, {"v1st", "a_b", "a_b_2", "if_", "str12_", "str0", "strL_"}},
       {{"\xc3\xa7" "a", "na\xc3\xafve"}, {"_a", "na_ve"}},  // a UTF-8 character becomes one "_"
+      {{"\x93\x93", "x\xff\xc3"}, {"__", "x__"}},            // so does any other byte
       {{"a_b", "a-b", "a.b"}, {"a_b", "a_b_2", "a_b_3"}},
   };
   for (const auto& c : cases) {

@@ -155,6 +155,10 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
           if (code == facts.missing_codes[k].value)
             readstat_label_tagged_value(label_set(), static_cast<char>('a' + k), text.c_str());
 
+    // ReadStat takes no empty name (and fails on one by reading through a null pointer).
+    if (variable.name.empty())
+      throw FatalError("cannot write " + facts.file_name + ": variable " + std::to_string(variable.number) +
+                       " has no name there");
     readstat_variable_t* added = readstat_add_variable(s.writer, variable.name.c_str(), READSTAT_TYPE_DOUBLE, 0);
     if (added == nullptr) throw FatalError("cannot write " + facts.file_name + ": out of memory");
     readstat_variable_set_format(added, variable.print_format.c_str());
