@@ -93,12 +93,12 @@ bool option_value(int argc, char** argv, int& i, const std::string& option, cons
 
 // What the command line asks of the run.
 struct RunRequest {
-  std::vector<std::string> names;  // output names for the fallback path
-  std::string syntax_name;         // --syntax
+  std::vector<std::string> names;               // output names for the fallback path
+  std::string syntax_name;                      // --syntax
   std::vector<Session::StatsFile> stats_files;  // --sav and --dta, in order
   std::size_t syntax_question_at = 0;           // of those, the ones before --syntax
   std::vector<MissingCode> missing_codes;       // --missing
-  int jobs = 0;                    // --jobs; 0: one per hardware thread
+  int jobs = 0;                                 // --jobs; 0: one per hardware thread
 };
 
 // The local date of the run, as the syntax file records it.
@@ -206,12 +206,14 @@ int main(int argc, char** argv) {
       return print_and_exit(version_text);
     } else if (argument == "--no-color") {
       no_color = true;
-    } else if (is_option(argument, "--syntax") || is_option(argument, "--sav") || is_option(argument, "--dta")) {
+    } else if (is_option(argument, "--syntax") || is_option(argument, "--sav") ||
+               is_option(argument, "--dta")) {
       const std::string option = argument.substr(0, argument.find('='));
       std::string name;
       if (!option_value(argc, argv, i, option, "a file name", name)) return EXIT_FATAL;
       if (option != "--syntax" && !stats_files_built()) {
-        report(option + " is left out of this build: ReadStat (libreadstat-dev) was not found when it was built");
+        report(option +
+               " is left out of this build: ReadStat (libreadstat-dev) was not found when it was built");
         return EXIT_FATAL;
       }
       // Each file is named once, and no two of them share a name.
@@ -232,7 +234,8 @@ int main(int argc, char** argv) {
         request.syntax_question_at = request.stats_files.size();
         have_syntax = true;
       } else {
-        request.stats_files.push_back({option == "--sav" ? StatsFormat::sav : StatsFormat::dta, name, nullptr});
+        request.stats_files.push_back(
+            {option == "--sav" ? StatsFormat::sav : StatsFormat::dta, name, nullptr});
       }
     } else if (is_option(argument, "--missing")) {
       std::string codes;
@@ -264,8 +267,9 @@ int main(int argc, char** argv) {
   }
 
   if (have_missing && !have_syntax && request.stats_files.empty()) {
-    report(std::string("--missing marks codes in the files of --syntax, --sav and --dta, and none is given; ") +
-           usage_line);
+    report(
+        std::string("--missing marks codes in the files of --syntax, --sav and --dta, and none is given; ") +
+        usage_line);
     return EXIT_FATAL;
   }
 

@@ -26,7 +26,8 @@ std::string refusal(Session& session, const std::string& name) {
   if (!session.syntax_name.empty() && name == session.syntax_name) return std::string(refused_syntax);
   for (const Session::StatsFile& stats : session.stats_files)
     if (name == stats.name)
-      return "  This is the " + std::string(stats_file_kind(stats.format)) + "; it cannot be the output file.";
+      return "  This is the " + std::string(stats_file_kind(stats.format)) +
+             "; it cannot be the output file.";
   return {};
 }
 

@@ -10,16 +10,19 @@ std::string_view stats_file_kind(StatsFormat format) {
   return format == StatsFormat::sav ? "SPSS file" : "Stata file";
 }
 
-std::unique_ptr<OutputFile> begin_side_file(Session& session, const std::string& name, std::string_view kind) {
+std::unique_ptr<OutputFile> begin_side_file(Session& session, const std::string& name,
+                                            std::string_view kind) {
   std::string capitalised(kind);
   if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') capitalised[0] -= 'a' - 'A';
   if (session.files.is_open_document(name))
     throw FatalError("the " + std::string(kind) + " " + name + " is the input document");
   const OutputPlace place = session.files.look_at_output(name);
-  if (place.kind == OutputPlace::Kind::unusable) throw FatalError("cannot create " + name + ": " + place.reason);
+  if (place.kind == OutputPlace::Kind::unusable)
+    throw FatalError("cannot create " + name + ": " + place.reason);
   if (place.kind == OutputPlace::Kind::existing) {
     write_line(session.ui, " ");
-    write_line(session.ui, "  The present contents of the " + std::string(kind) + " " + name + " will be lost.");
+    write_line(session.ui,
+               "  The present contents of the " + std::string(kind) + " " + name + " will be lost.");
     write_open(session.ui, "                                    Okay? (Y or N): ");
     if (!is_yes(read_answer(session.ui))) {
       // The user keeps the file; a conversion without the file it asked for is not

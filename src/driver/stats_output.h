@@ -17,7 +17,7 @@ namespace kelvanto {
 // (after the dictionary); notes gets what their dictionaries hold otherwise than the
 // output's.
 std::vector<std::unique_ptr<StatsWriter>> begin_stats_files(Session& session, const RunTables& tables,
-                                                             std::vector<std::string>& notes);
+                                                            std::vector<std::string>& notes);
 
 // The data pass's sink: the data lines go to the output and to every writer.
 struct DataLinesTee final : OutputSink {

@@ -24,7 +24,9 @@ struct StatsRun {
     t.files.files["doc.txt"] = document;
     t.session.run_date = "2026-12-22";
   }
-  void ask_for(StatsFormat format, const std::string& name) { t.session.stats_files.push_back({format, name, {}}); }
+  void ask_for(StatsFormat format, const std::string& name) {
+    t.session.stats_files.push_back({format, name, {}});
+  }
   RunOutcome run(std::vector<std::string> more_answers = {}) {
     more_answers.insert(more_answers.end(), 8, "");  // Enter at every header line and at the end
     t.answer(more_answers);

@@ -17,9 +17,8 @@ FieldValue field_value(std::string_view field) {
   // The digits as one whole number and the count of those after the point. While the
   // number has at most 15 digits it and the power of ten are exact doubles, so their
   // quotient is the nearest double to the number, as a full conversion gives it.
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   std::uint64_t digits = 0;
   int count = 0, decimals = 0, first_nonzero = -1, last_nonzero = -1;
   bool point = false;

@@ -12,9 +12,19 @@ namespace {
 // Every number the data writer writes reads back as the double a full conversion of
 // its text gives.
 TEST(FieldValue, ReadsTheNearestDoubleOfTheWrittenNumber) {
-  const char* texts[] = {"  1",   " -5",    "   .50", "  -.50", " .00",  " 1234.50", "  800.00",
-                         " 0.1",  " 9007199254740993", " 123456789012345", " 1234567890123456.7",
-                         " -0.000000000000000000000001234", " 99999999999999999999999"};
+  const char* texts[] = {"  1",
+                         " -5",
+                         "   .50",
+                         "  -.50",
+                         " .00",
+                         " 1234.50",
+                         "  800.00",
+                         " 0.1",
+                         " 9007199254740993",
+                         " 123456789012345",
+                         " 1234567890123456.7",
+                         " -0.000000000000000000000001234",
+                         " 99999999999999999999999"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     const FieldValue value = field_value(text);
@@ -29,8 +39,12 @@ TEST(FieldValue, BlanksAreMissingAndDigitsAreCounted) {
   const struct {
     const char* text;
     int significant;
-  } cases[] = {{"  0", 0},         {" .00", 0},   {" 1000000", 1}, {" -.0500", 1},
-               {" 1234567.8901234567", 17}, {" 100000000000000001", 18}};
+  } cases[] = {{"  0", 0},
+               {" .00", 0},
+               {" 1000000", 1},
+               {" -.0500", 1},
+               {" 1234567.8901234567", 17},
+               {" 100000000000000001", 18}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(field_value(c.text).significant_digits, c.significant);

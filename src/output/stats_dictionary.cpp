@@ -24,8 +24,8 @@ inline constexpr std::size_t STATA_NAME_LENGTH = 32;
 // The words Stata keeps for itself, and str1 to str2045.
 bool is_stata_reserved(std::string_view name) {
   static const std::set<std::string, std::less<>> reserved = {
-      "_all", "_b",     "byte",  "_coef", "_cons", "double", "float", "if",   "in",    "int",  "long",
-      "_n",   "_N",     "_pi",   "_pred", "_rc",   "_se",    "_skip", "strL", "using", "with"};
+      "_all", "_b", "byte", "_coef", "_cons", "double", "float", "if",   "in",    "int", "long",
+      "_n",   "_N", "_pi",  "_pred", "_rc",   "_se",    "_skip", "strL", "using", "with"};
   if (reserved.count(name) > 0) return true;
   if (!name.starts_with("str") || name.size() == 3 || name.size() > 7 || name[3] == '0') return false;
   int number = 0;
@@ -47,9 +47,10 @@ bool is_stata_name(std::string_view name) {
 // The bytes of the well-formed UTF-8 character at text[at], 0 when none begins there.
 std::size_t utf8_length(std::string_view text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  const std::size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                             : byte >= 0xF0 && byte <= 0xF4                                   ? 4
-                                                                                              : 0;
+  const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                            : 0;
   if (length == 0 || at + length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k)
     if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
@@ -101,8 +102,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 }  // namespace
 
 std::string variable_place(const RunTables& tables, int variable) {
-  return "variable " + std::to_string(variable) + " (" + trimmed_right(tables.variable_names[variable].view()) +
-         ")";
+  return "variable " + std::to_string(variable) + " (" +
+         trimmed_right(tables.variable_names[variable].view()) + ")";
 }
 
 std::string parse_missing_codes(std::string_view text, std::vector<MissingCode>& codes) {
@@ -124,7 +125,8 @@ std::string parse_missing_codes(std::string_view text, std::vector<MissingCode>&
         break;
       }
     }
-    if (digits == 0 || at != code.size()) return "--missing takes numbers separated by commas, not " + std::string(text);
+    if (digits == 0 || at != code.size())
+      return "--missing takes numbers separated by commas, not " + std::string(text);
     MissingCode parsed{std::string(code), 0};
     std::from_chars(code.data(), code.data() + code.size(), parsed.value);
     for (const MissingCode& earlier : codes)
@@ -187,7 +189,8 @@ StatsDictionary stats_dictionary(const RunTables& tables, StatsFormat format, st
       if (width != field.width() || decimals != field.decimals) narrowed.push_back(i);
       variable.print_format = "F" + std::to_string(width) + "." + std::to_string(decimals);
     } else {
-      variable.print_format = "%" + std::to_string(field.width()) + "." + std::to_string(field.decimals) + "f";
+      variable.print_format =
+          "%" + std::to_string(field.width()) + "." + std::to_string(field.decimals) + "f";
     }
     std::set<int> codes;
     const int first = tables.label_first[i];
@@ -210,8 +213,7 @@ StatsDictionary stats_dictionary(const RunTables& tables, StatsFormat format, st
   if (!renamed.empty()) {
     const int i = renamed.front();
     notes.push_back(file_name + " renames " + counted(renamed.size(), "variable", "variables") + " (first " +
-                    variable_place(tables, i) + ", named " + names[i] + "): " +
-                    (sav ? "PSPP" : "Stata") +
+                    variable_place(tables, i) + ", named " + names[i] + "): " + (sav ? "PSPP" : "Stata") +
                     (renamed.size() == 1 ? " does not take its name; it keeps its own name"
                                          : " does not take their names; each keeps its own name") +
                     " as its variable label there");
@@ -221,14 +223,15 @@ StatsDictionary stats_dictionary(const RunTables& tables, StatsFormat format, st
     const auto shown = std::find_if(dictionary.variables.begin(), dictionary.variables.end(),
                                     [&](const StatsVariable& v) { return v.number == i; });
     notes.push_back(file_name + " shows " + counted(narrowed.size(), "variable", "variables") +
-                    " with a narrower print format than the field (first " + variable_place(tables, i) + ", " +
-                    shown->print_format + " for a field of " + std::to_string(shown->field_width) +
+                    " with a narrower print format than the field (first " + variable_place(tables, i) +
+                    ", " + shown->print_format + " for a field of " + std::to_string(shown->field_width) +
                     " columns with " + std::to_string(field_format(tables, i).decimals) +
                     " decimals); the values are stored whole");
   }
   if (!codes_left_out.empty()) {
     const auto [i, code] = codes_left_out.front();
-    notes.push_back(file_name + " leaves out " + counted(codes_left_out.size(), "value label", "value labels") +
+    notes.push_back(file_name + " leaves out " +
+                    counted(codes_left_out.size(), "value label", "value labels") +
                     " whose code Stata cannot hold (first code " + std::to_string(code) + " of " +
                     variable_place(tables, i) + "; Stata's labelled codes run from " +
                     std::to_string(STATA_SMALLEST_CODE) + " to " + std::to_string(STATA_LARGEST_CODE) + ")");

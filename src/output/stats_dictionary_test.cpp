@@ -20,9 +20,13 @@ TEST(StataNames, EveryNameIsOneStataTakes) {
     std::vector<std::string> made;
   } cases[] = {
       {{"age", "_x", "Age"}, {"age", "_x", "Age"}},  // Stata tells letter case apart
-      {{"1st", "a.b", "a-b", "if", "str12", "str0", "strL"}, {"v1st", "a_b", "a_b_2", "if_", "str12_", "str0", "strL_"}},
-      {{"\xc3\xa7" "a", "na\xc3\xafve"}, {"_a", "na_ve"}},  // a UTF-8 character becomes one "_"
-      {{"\x93\x93", "x\xff\xc3"}, {"__", "x__"}},            // so does any other byte
+      {{"1st", "a.b", "a-b", "if", "str12", "str0", "strL"},
+       {"v1st", "a_b", "a_b_2", "if_", "str12_", "str0", "strL_"}},
+      {{"\xc3\xa7"
+        "a",
+        "na\xc3\xafve"},
+       {"_a", "na_ve"}},                           // a UTF-8 character becomes one "_"
+      {{"\x93\x93", "x\xff\xc3"}, {"__", "x__"}},  // so does any other byte
       {{"a_b", "a-b", "a.b"}, {"a_b", "a_b_2", "a_b_3"}},
   };
   for (const auto& c : cases) {
@@ -44,7 +48,9 @@ TEST(MissingCodes, TakesUpToThreeNumbersOnce) {
       {"-9,-8", {-9, -8}, ""},
       {"99", {99}, ""},
       {"-9,.5,7.25", {-9, 0.5, 7.25}, ""},
-      {"-9,-8,-7,-6", {}, "--missing takes at most 3 codes, as PSPP takes three missing values for a variable"},
+      {"-9,-8,-7,-6",
+       {},
+       "--missing takes at most 3 codes, as PSPP takes three missing values for a variable"},
       {"-9,-9.0", {}, "--missing gives the code -9.0 twice"},
       {"-9,", {}, "--missing takes numbers separated by commas, not -9,"},
       {"a", {}, "--missing takes numbers separated by commas, not a"},
@@ -102,16 +108,18 @@ TEST(StatsDictionary, SaysWhatTheFormatCannotHold) {
             "the Stata file leaves out 2 value labels whose code Stata cannot hold (first code 2147483621 of "
             "variable 1 (a); Stata's labelled codes run from -2147483647 to 2147483620)");
   EXPECT_EQ(dta.file_label.size(), STATA_FILE_LABEL_BYTES);
-  EXPECT_EQ(dta.notes[1], "the Stata file's label is cut to 80 bytes, as the format holds no more: " + dta.file_label);
+  EXPECT_EQ(dta.notes[1],
+            "the Stata file's label is cut to 80 bytes, as the format holds no more: " + dta.file_label);
 
   const StatsDictionary sav = stats_dictionary(c.t.tables, StatsFormat::sav, "doc.txt", "2026-12-22");
   EXPECT_EQ(sav.variables[0].labels.size(), 3u);
   EXPECT_EQ(sav.variables[1].print_format, "F40.0");
   EXPECT_EQ(sav.variables[2].print_format, "F40.2");
   ASSERT_EQ(sav.notes.size(), 1u);
-  EXPECT_EQ(sav.notes[0],
-            "the SPSS file shows 2 variables with a narrower print format than the field (first variable 2 (b), "
-            "F40.0 for a field of 46 columns with 0 decimals); the values are stored whole");
+  EXPECT_EQ(
+      sav.notes[0],
+      "the SPSS file shows 2 variables with a narrower print format than the field (first variable 2 (b), "
+      "F40.0 for a field of 46 columns with 0 decimals); the values are stored whole");
 }
 
 }  // namespace

@@ -96,17 +96,20 @@ struct StatsWriter::State {
     if (cases_written == facts.case_count) throw FatalError(DOCUMENT_CHANGED);
     check(readstat_begin_row(writer), "case " + std::to_string(cases_written + 1));
     for (const WrittenVariable& v : variables) {
-      const FieldValue value =
-          v.field_start < line.size() ? field_value(line.substr(v.field_start, v.field_width)) : FieldValue{true};
+      const FieldValue value = v.field_start < line.size()
+                                   ? field_value(line.substr(v.field_start, v.field_width))
+                                   : FieldValue{true};
       readstat_error_t error = READSTAT_OK;
       if (value.missing) {
         error = readstat_insert_missing_value(writer, v.variable);
       } else {
         const double largest = format == StatsFormat::dta ? STATA_LARGEST_DOUBLE : DBL_MAX;
-        if (!(std::fabs(value.value) <= largest) || (format == StatsFormat::sav && std::fabs(value.value) == DBL_MAX))
+        if (!(std::fabs(value.value) <= largest) ||
+            (format == StatsFormat::sav && std::fabs(value.value) == DBL_MAX))
           throw FatalError("cannot write " + facts.file_name + ": the value of " + v.place + " on " +
                            case_place(cases_written) + " is beyond what the format holds (" +
-                           (format == StatsFormat::dta ? "Stata's doubles reach 8.988e307" : "a double") + ")");
+                           (format == StatsFormat::dta ? "Stata's doubles reach 8.988e307" : "a double") +
+                           ")");
         if (value.significant_digits > 15 && rounded_count++ == 0)
           first_rounded = v.place + " on " + case_place(cases_written);
         int tag = -1;
@@ -159,7 +162,8 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
     if (variable.name.empty())
       throw FatalError("cannot write " + facts.file_name + ": variable " + std::to_string(variable.number) +
                        " has no name there");
-    readstat_variable_t* added = readstat_add_variable(s.writer, variable.name.c_str(), READSTAT_TYPE_DOUBLE, 0);
+    readstat_variable_t* added =
+        readstat_add_variable(s.writer, variable.name.c_str(), READSTAT_TYPE_DOUBLE, 0);
     if (added == nullptr) throw FatalError("cannot write " + facts.file_name + ": out of memory");
     readstat_variable_set_format(added, variable.print_format.c_str());
     if (!variable.label.empty()) readstat_variable_set_label(added, variable.label.c_str());
@@ -172,13 +176,15 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
                            static_cast<std::size_t>(variable.field_width), variable.number,
                            "variable " + std::to_string(variable.number) + " (" + variable.name + ")"});
   }
-  const readstat_error_t begun = dta ? readstat_begin_writing_dta(s.writer, &s.bytes, static_cast<long>(facts.case_count))
-                                     : readstat_begin_writing_sav(s.writer, &s.bytes, static_cast<long>(facts.case_count));
+  const readstat_error_t begun =
+      dta ? readstat_begin_writing_dta(s.writer, &s.bytes, static_cast<long>(facts.case_count))
+          : readstat_begin_writing_sav(s.writer, &s.bytes, static_cast<long>(facts.case_count));
   s.check(begun, "its header");
   // ReadStat checks names and formats only when the first case is written, with codes
   // that name no variable: they are checked here, each with its variable.
   s.check(readstat_validate_metadata(s.writer), "its header");
-  for (const WrittenVariable& v : s.variables) s.check(readstat_validate_variable(s.writer, v.variable), v.place);
+  for (const WrittenVariable& v : s.variables)
+    s.check(readstat_validate_variable(s.writer, v.variable), v.place);
 }
 
 StatsWriter::~StatsWriter() = default;
@@ -203,7 +209,8 @@ std::vector<std::string> StatsWriter::finish() {
   if (s.rounded_count > 0)
     notes.push_back(s.facts.file_name + " holds " + std::to_string(s.rounded_count) +
                     (s.rounded_count == 1 ? " value" : " values") +
-                    " of more than 15 digits as the nearest double, perhaps rounded (first " + s.first_rounded + ")");
+                    " of more than 15 digits as the nearest double, perhaps rounded (first " +
+                    s.first_rounded + ")");
   return notes;
 }
 
