@@ -284,9 +284,9 @@ def main():
             elif tool.name in STATS_RUNS:
                 added = median - base
                 once = statistics.median(by_name_in(tools, STATS_RUNS[tool.name]).times)
-                size = os.path.getsize(os.path.join(work, tool.extra)) / 1e6
+                written = os.path.getsize(os.path.join(work, tool.extra)) / 1e6
                 ratio = "the whole run: %.3f s more than the plain run; writing its %.1f MB once: %.3f s" % (
-                    added, size, once)
+                    added, written, once)
             elif tool.name in FLOORS:
                 ratio = "%.2fx / %.2fx the %s's time" % (base / median, single / median,
                                                           "floor" if tool.name == "floor" else "durable floor")

@@ -37,6 +37,14 @@ std::unique_ptr<OutputFile> begin_side_file(Session& session, const std::string&
   return session.files.open_output(name);
 }
 
+void complete_side_file(Session& session, OutputFile& file) {
+  try {
+    file.close();
+  } catch (const FatalError& error) {
+    throw FatalError(std::string(error.what()) + " (the output " + session.output_name + " is complete)");
+  }
+}
+
 void begin_side_files(Session& session) {
   for (std::size_t k = 0; k <= session.stats_files.size(); ++k) {
     if (k == session.syntax_question_at) begin_syntax_file(session);

@@ -19,6 +19,10 @@ namespace kelvanto {
 // name that cannot be created, or that is the document, is a fatal error.
 std::unique_ptr<OutputFile> begin_side_file(Session& session, const std::string& name, std::string_view kind);
 
+// Puts a file beside the output in place, after the output. A failure is fatal and says
+// that the output is complete all the same.
+void complete_side_file(Session& session, OutputFile& file);
+
 // Settles every file beside the output that the command line asks for, in its order.
 void begin_side_files(Session& session);
 

@@ -22,18 +22,18 @@ std::vector<std::unique_ptr<StatsWriter>> begin_stats_files(Session& session, co
 void DataLinesTee::write_line(std::string_view line) {
   output.write_line(line);
   const std::string ended = std::string(line) + "\r\n";
-  for (auto& writer : writers) writer->write_lines(ended);
+  const std::string_view group = ended;
+  for (auto& writer : writers) writer->write_line_groups(std::span(&group, 1));
 }
 
 void DataLinesTee::write_lines(std::string_view lines) {
   output.write_lines(lines);
-  for (auto& writer : writers) writer->write_lines(lines);
+  for (auto& writer : writers) writer->write_line_groups(std::span(&lines, 1));
 }
 
 void DataLinesTee::write_line_groups(std::span<const std::string_view> groups) {
   output.write_line_groups(groups);
-  for (auto& writer : writers)
-    for (std::string_view lines : groups) writer->write_lines(lines);
+  for (auto& writer : writers) writer->write_line_groups(groups);
 }
 
 std::vector<std::string> finish_stats_files(std::vector<std::unique_ptr<StatsWriter>>& writers) {

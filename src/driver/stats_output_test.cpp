@@ -186,9 +186,10 @@ TEST(StatsOutput, ADifferentCountOfCasesIsTheChangedDocument) {
       dictionary.format = format;
       dictionary.line_width = 3;
       dictionary.variables.push_back({1, "x", "", format == StatsFormat::sav ? "F3.0" : "%3.0f", 0, 3, {}});
-      StatsWriter writer(dictionary, StatsFacts{"the file x", {}, 2, 4}, *file);
+      StatsWriter writer(dictionary, StatsFacts{"the file x", {}, 2, 4, 1}, *file);
       try {
-        writer.write_lines(lines);
+        const std::string_view group = lines;
+        writer.write_line_groups(std::span(&group, 1));
         writer.finish();
         ADD_FAILURE() << "no error";
       } catch (const FatalError& error) {

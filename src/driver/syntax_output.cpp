@@ -1,6 +1,5 @@
 #include "driver/syntax_output.h"
 
-#include "base/run_errors.h"
 #include "driver/side_files.h"
 #include "output/syntax_file.h"
 
@@ -22,12 +21,7 @@ std::vector<std::string> write_syntax_file(Session& session, const RunTables& ta
 }
 
 void complete_syntax_file(Session& session) {
-  if (!session.syntax) return;
-  try {
-    session.syntax->close();
-  } catch (const FatalError& error) {
-    throw FatalError(std::string(error.what()) + " (the output " + session.output_name + " is complete)");
-  }
+  if (session.syntax) complete_side_file(session, *session.syntax);
 }
 
 }  // namespace kelvanto

@@ -10,9 +10,9 @@ namespace kelvanto {
 struct FieldValue {
   bool missing = false;
   double value = 0;  // the double nearest to the number
-  // Digits from the first to the last that is not 0: a value of more than 15 of them
-  // may not be held exactly by a double.
-  int significant_digits = 0;
+  // More than 15 digits from the first to the last that is not 0, which a double may
+  // not hold exactly.
+  bool beyond_exact_digits = false;
 };
 
 FieldValue field_value(std::string_view field);

@@ -33,21 +33,22 @@ TEST(FieldValue, ReadsTheNearestDoubleOfTheWrittenNumber) {
   }
 }
 
-TEST(FieldValue, BlanksAreMissingAndDigitsAreCounted) {
+TEST(FieldValue, BlanksAreMissingAndLongNumbersAreKnown) {
   EXPECT_TRUE(field_value("    ").missing);
   EXPECT_TRUE(field_value("").missing);
   const struct {
     const char* text;
-    int significant;
-  } cases[] = {{"  0", 0},
-               {" .00", 0},
-               {" 1000000", 1},
-               {" -.0500", 1},
-               {" 1234567.8901234567", 17},
-               {" 100000000000000001", 18}};
+    bool beyond;
+  } cases[] = {{"  0", false},
+               {" 123456789012345", false},
+               {" 1000000000000000000000", false},
+               {" -.000000000000000000500", false},
+               {" 1234567.8901234567", true},
+               {" 100000000000000001", true},
+               {" .1000000000000001", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(field_value(c.text).significant_digits, c.significant);
+    EXPECT_EQ(field_value(c.text).beyond_exact_digits, c.beyond);
   }
 }
 

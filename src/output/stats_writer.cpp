@@ -1,7 +1,11 @@
 #include "output/stats_writer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <system_error>
+#include <thread>
 
 #include "base/run_errors.h"
 #include "output/field_value.h"
@@ -22,7 +26,7 @@ StatsWriter::StatsWriter(const StatsDictionary&, const StatsFacts& facts, Output
   throw FatalError("cannot write " + facts.file_name + ": this build has no ReadStat");
 }
 StatsWriter::~StatsWriter() = default;
-void StatsWriter::write_lines(std::string_view) {}
+void StatsWriter::write_line_groups(std::span<const std::string_view>) {}
 std::vector<std::string> StatsWriter::finish() { return {}; }
 
 #else
@@ -83,7 +87,14 @@ struct StatsWriter::State {
   // being written, since ReadStat's codes name nothing.
   void check(readstat_error_t error, const std::string& what) {
     if (!bytes.failure.empty()) throw FatalError(bytes.failure);
-    if (error == READSTAT_OK) return;
+    if (error != READSTAT_OK) fail(error, what);
+  }
+  // The same for each case, whose description is made only when it fails.
+  void check_case(readstat_error_t error) {
+    if (error != READSTAT_OK || !bytes.failure.empty())
+      check(error, "case " + std::to_string(cases_written + 1));
+  }
+  [[noreturn]] void fail(readstat_error_t error, const std::string& what) {
     const char* message = readstat_error_message(error);
     throw FatalError("cannot write " + facts.file_name + ": " +
                      (message != nullptr ? std::string(message) : "ReadStat error " + std::to_string(error)) +
@@ -92,39 +103,135 @@ struct StatsWriter::State {
 
   std::string case_place(std::int64_t k) const { return "line " + std::to_string(facts.first_data_line + k); }
 
-  void write_case(std::string_view line) {
-    if (cases_written == facts.case_count) throw FatalError(DOCUMENT_CHANGED);
-    check(readstat_begin_row(writer), "case " + std::to_string(cases_written + 1));
-    for (const WrittenVariable& v : variables) {
-      const FieldValue value = v.field_start < line.size()
-                                   ? field_value(line.substr(v.field_start, v.field_width))
-                                   : FieldValue{true};
-      readstat_error_t error = READSTAT_OK;
-      if (value.missing) {
-        error = readstat_insert_missing_value(writer, v.variable);
-      } else {
-        const double largest = format == StatsFormat::dta ? STATA_LARGEST_DOUBLE : DBL_MAX;
-        if (!(std::fabs(value.value) <= largest) ||
-            (format == StatsFormat::sav && std::fabs(value.value) == DBL_MAX))
-          throw FatalError("cannot write " + facts.file_name + ": the value of " + v.place + " on " +
-                           case_place(cases_written) + " is beyond what the format holds (" +
-                           (format == StatsFormat::dta ? "Stata's doubles reach 8.988e307" : "a double") +
-                           ")");
-        if (value.significant_digits > 15 && rounded_count++ == 0)
-          first_rounded = v.place + " on " + case_place(cases_written);
-        int tag = -1;
-        for (std::size_t k = 0; k < facts.missing_codes.size(); ++k)
-          if (facts.missing_codes[k].value == value.value) tag = static_cast<int>(k);
-        if (tag >= 0 && format == StatsFormat::dta)
-          error = readstat_insert_tagged_missing_value(writer, v.variable, static_cast<char>('a' + tag));
-        else
-          error = readstat_insert_double_value(writer, v.variable, value.value);
+  // The fields of count data lines from lines, read into values and kinds from slot
+  // first_case * variables on; what no value of the format can hold, and the values held
+  // rounded, are kept in found. Reads nothing but its own lines and writes nothing but
+  // its own slots, so that the pieces of a block are read on several threads at once.
+  struct Found {
+    std::size_t first_unstorable = NONE;  // slot
+    std::int64_t rounded = 0;
+    std::size_t first_rounded = NONE;  // slot
+    bool uneven = false;               // a line of another width
+  };
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  static constexpr std::int8_t NUMBER = -1, SYSTEM_MISSING = -2;  // else the missing code's tag
+
+  void read_fields(const char* lines, std::size_t count, std::size_t first_case, Found& found) {
+    const std::size_t stride = line_width + 2;
+    const double largest = format == StatsFormat::dta ? STATA_LARGEST_DOUBLE : DBL_MAX;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string_view line(lines + k * stride, line_width);
+      if (lines[k * stride + line_width] != '\r' || lines[k * stride + line_width + 1] != '\n')
+        found.uneven = true;
+      for (std::size_t v = 0; v < variables.size(); ++v) {
+        const std::size_t slot = (first_case + k) * variables.size() + v;
+        const FieldValue value = field_value(line.substr(variables[v].field_start, variables[v].field_width));
+        values[slot] = value.value;
+        kinds[slot] = value.missing ? SYSTEM_MISSING : NUMBER;
+        if (value.missing) continue;
+        // A Stata file holds doubles up to 8.988e307; an SPSS file keeps the largest
+        // doubles for its own missing values and bounds.
+        const double magnitude = std::fabs(value.value);
+        if (!(magnitude < largest || (format == StatsFormat::dta && magnitude == largest)))
+          found.first_unstorable = std::min(found.first_unstorable, slot);
+        if (value.beyond_exact_digits && found.rounded++ == 0) found.first_rounded = slot;
+        if (format == StatsFormat::dta)
+          for (std::size_t c = 0; c < facts.missing_codes.size(); ++c)
+            if (facts.missing_codes[c].value == value.value) kinds[slot] = static_cast<std::int8_t>(c);
       }
-      if (error != READSTAT_OK) check(error, v.place + " on " + case_place(cases_written));
     }
-    check(readstat_end_row(writer), "case " + std::to_string(cases_written + 1));
-    ++cases_written;
   }
+
+  std::string slot_place(std::size_t slot) const {
+    return variables[slot % variables.size()].place + " on " +
+           case_place(cases_written + static_cast<std::int64_t>(slot / variables.size()));
+  }
+
+  // Groups of whole data lines of line_width columns each: their fields are read (in
+  // pieces on several threads for a large block), then the cases go to ReadStat in
+  // order.
+  void write_groups(std::span<const std::string_view> groups) {
+    const std::size_t stride = line_width + 2;
+    struct Piece {
+      const char* lines;
+      std::size_t count, first_case;
+    };
+    std::vector<Piece> pieces;
+    std::size_t count = 0;
+    for (std::string_view lines : groups) {
+      if (lines.size() % stride != 0) throw FatalError("a data line to be written has another width");
+      const std::size_t lines_here = lines.size() / stride;
+      for (std::size_t first = 0; first < lines_here; first += LINES_A_PIECE)
+        pieces.push_back(
+            {lines.data() + first * stride, std::min(LINES_A_PIECE, lines_here - first), count + first});
+      count += lines_here;
+    }
+    if (static_cast<std::int64_t>(count) > facts.case_count - cases_written)
+      throw FatalError(DOCUMENT_CHANGED);
+    if (variables.empty()) {
+      for (std::size_t k = 0; k < count; ++k) {
+        check_case(readstat_begin_row(writer));
+        check_case(readstat_end_row(writer));
+        ++cases_written;
+      }
+      return;
+    }
+    values.resize(count * variables.size());
+    kinds.resize(count * variables.size());
+    std::vector<Found> found(pieces.size());
+    // Each thread takes the next piece not taken yet; the calling thread reads too, so
+    // the pieces are read even where no further thread can be started.
+    std::atomic<std::size_t> next_piece{0};
+    const auto read_pieces = [&] {
+      for (std::size_t p; (p = next_piece.fetch_add(1)) < pieces.size();)
+        read_fields(pieces[p].lines, pieces[p].count, pieces[p].first_case, found[p]);
+    };
+    std::vector<std::thread> threads;
+    const std::size_t threads_wanted =
+        std::min(pieces.size(), static_cast<std::size_t>(std::max(facts.jobs, 1)));
+    for (std::size_t t = 1; t < threads_wanted; ++t) {
+      try {
+        threads.emplace_back(read_pieces);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    read_pieces();
+    for (std::thread& thread : threads) thread.join();
+    for (const Found& f : found) {
+      if (f.uneven) throw FatalError("a data line to be written has another width");
+      if (f.first_unstorable != NONE)
+        throw FatalError("cannot write " + facts.file_name + ": the value of " +
+                         slot_place(f.first_unstorable) + " is beyond what the format holds (" +
+                         (format == StatsFormat::dta ? "Stata's doubles reach 8.988e307" : "a double") + ")");
+      if (f.rounded > 0 && rounded_count == 0) first_rounded = slot_place(f.first_rounded);
+      rounded_count += f.rounded;
+    }
+
+    for (std::size_t k = 0; k < count; ++k) {
+      check_case(readstat_begin_row(writer));
+      for (std::size_t v = 0; v < variables.size(); ++v) {
+        const std::size_t slot = k * variables.size() + v;
+        const readstat_variable_t* variable = variables[v].variable;
+        const std::int8_t kind = kinds[slot];
+        const readstat_error_t error =
+            kind == NUMBER ? readstat_insert_double_value(writer, variable, values[slot])
+            : kind == SYSTEM_MISSING
+                ? readstat_insert_missing_value(writer, variable)
+                : readstat_insert_tagged_missing_value(writer, variable, static_cast<char>('a' + kind));
+        if (error != READSTAT_OK) check(error, slot_place(slot));
+      }
+      check_case(readstat_end_row(writer));
+      ++cases_written;
+    }
+  }
+
+  // The fields of the block in hand, read ahead of ReadStat's writes: as many as the
+  // block's lines hold, so the memory is the block's, never the document's.
+  std::vector<double> values;
+  std::vector<std::int8_t> kinds;
+  // The lines a thread reads at a time: enough to outweigh starting it.
+  static constexpr std::size_t LINES_A_PIECE = 512;
 };
 
 StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& facts, OutputFile& file)
@@ -189,16 +296,8 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
 
 StatsWriter::~StatsWriter() = default;
 
-void StatsWriter::write_lines(std::string_view lines) {
-  // Every data line has the same width; its CR LF follows.
-  const std::size_t stride = state_->line_width + 2;
-  while (!lines.empty()) {
-    std::size_t end = stride - 2;
-    if (lines.size() < stride || lines[end] != '\r' || lines[end + 1] != '\n') end = lines.find("\r\n");
-    if (end == std::string_view::npos) throw FatalError("a data line to be written has no line end");
-    state_->write_case(lines.substr(0, end));
-    lines.remove_prefix(end + 2);
-  }
+void StatsWriter::write_line_groups(std::span<const std::string_view> groups) {
+  state_->write_groups(groups);
 }
 
 std::vector<std::string> StatsWriter::finish() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct StatsFacts {
   std::vector<MissingCode> missing_codes;
   std::int64_t case_count = 0;       // from the census
   std::int64_t first_data_line = 0;  // the document line of the first case
+  int jobs = 1;                      // threads that read the fields of a large block
 };
 
 // Writes an SPSS or Stata file, case by case, from the data lines of the output as the
@@ -34,8 +36,9 @@ class StatsWriter {
   StatsWriter(const StatsWriter&) = delete;
   StatsWriter& operator=(const StatsWriter&) = delete;
 
-  // Whole data lines, each ended with CR LF.
-  void write_lines(std::string_view lines);
+  // Groups of whole data lines in order, each ended with CR LF, all of the one width
+  // that the layout gives them.
+  void write_line_groups(std::span<const std::string_view> groups);
   // Ends the file after the last case; returns, for standard error, what it holds
   // otherwise than the output gives it.
   std::vector<std::string> finish();
