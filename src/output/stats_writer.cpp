@@ -53,6 +53,7 @@ struct ByteWriter {
 
 ssize_t write_to_file(const void* data, size_t size, void* context) {
   auto& writer = *static_cast<ByteWriter*>(context);
+  if (size == 0) return 0;  // ReadStat may give no bytes, and no place for them
   if (!writer.failure.empty()) return 0;
   try {
     writer.file.write_bytes(std::string_view(static_cast<const char*>(data), size));
