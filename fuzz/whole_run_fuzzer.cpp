@@ -9,8 +9,13 @@
 // data line per case, with the layout's length and the values of the document's data
 // line; its notes on standard error count the lines with fewer and with more values
 // than variables; and when the document and the answers are valid UTF-8, so is the
-// output (names and labels cut at 15 bytes end in no part of a character).
+// output (names and labels cut at 15 bytes end in no part of a character). A run that
+// did not complete has no notes, but for the hint of a stop at the end of the document,
+// which names a line of it that would be a keyword in lower case.
+#include <cctype>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "conversion_checks.h"
 #include "reused_platform.h"
@@ -30,6 +35,36 @@ bool starts_with_begin_data(const std::string& line) {
   for (std::string_view keyword : {"begin data", "Begin data", "Begin Data", "BEGIN DATA"})
     if (line.compare(0, keyword.size(), keyword) == 0) return true;
   return false;
+}
+
+bool begins_in_any_case(const std::string& line, std::string_view keyword) {
+  if (line.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != keyword[i]) return false;
+  return true;
+}
+
+// The one note of a stop at the end of the document: "line N reads "...""; line N of
+// the document begins with the begin-data or the value-label keyword in some case.
+void check_stop_hint(const RunOutcome& outcome, const TestPlatform& t) {
+  if (outcome.notes.empty()) return;
+  if (outcome.exit_status != 1 || !t.tables.ended_before_data || outcome.notes.size() != 1)
+    fail("notes from a run that did not complete");
+  const std::string& note = outcome.notes[0];
+  std::size_t digits = 0;
+  const std::string_view prefix = "line ";
+  if (note.compare(0, prefix.size(), prefix) != 0) fail("a stop's note that names no line");
+  const long line_number = std::strtol(note.c_str() + prefix.size(), nullptr, 10);
+  while (prefix.size() + digits < note.size() &&
+         std::isdigit(static_cast<unsigned char>(note[prefix.size() + digits])))
+    ++digits;
+  if (note.compare(prefix.size() + digits, 8, " reads \"") != 0) fail("a stop's note that quotes no line");
+  const std::vector<fuzzing::ReferenceLine> lines = fuzzing::reference_lines(t.files.files.at("doc.txt"));
+  if (line_number < 1 || line_number > static_cast<long>(lines.size()))
+    fail("a stop's note names a line the document does not have");
+  const std::string& named = lines[static_cast<std::size_t>(line_number - 1)].text;
+  if (!begins_in_any_case(named, "begin data") && !begins_in_any_case(named, "value label"))
+    fail("a stop's note names a line that is no keyword in any case");
 }
 
 // The notes of a completed run: one for the lines with fewer values than variables and
@@ -75,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (t.screen.mode != TEXT_MODE) fail("the run did not return to the text screen");
   if (claimed_completion(t) != (outcome.exit_status == 0))
     fail("completion claimed by a run that did not complete");
-  if (outcome.exit_status != 0 && !outcome.notes.empty()) fail("notes from a run that did not complete");
+  if (outcome.exit_status != 0) check_stop_hint(outcome, t);
   const std::string& output = t.files.files["out.dat"];
   if (outcome.exit_status == 0) {
     // Every line of a completed output ends with CR LF, and the dictionary ends with

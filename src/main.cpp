@@ -6,7 +6,9 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/run_errors.h"
@@ -27,33 +29,103 @@ namespace kelvanto {
 namespace {
 
 constexpr const char* version_text = "kelvanto 4.0\n";
-constexpr const char* usage_line =
-    "Usage: kelvanto [--help] [--version] [--no-color] [--syntax FILE] [--sav FILE] [--dta FILE]"
-    " [--missing CODES] [--] [OUTPUT-NAME...]";
-constexpr const char* help_text =
-    "Converts a free-format data document into a fixed-format data file.\n"
-    "The program asks for the document and the output file when it starts.\n"
-    "Arguments name the output file when the overwrite question is not answered yes;\n"
-    "an existing file of such a name is asked about as well.\n"
-    "  --help           show this text and exit\n"
-    "  --version        show the version and exit\n"
-    "  --no-color       no colours in the transcript (nor when NO_COLOR is set to anything)\n"
-    "  --syntax FILE    also write FILE, a PSPP syntax file that reads the output\n"
-    "                   (written only when the conversion completes; an existing\n"
-    "                   FILE is asked about first)\n"
-    "  --sav FILE       also write FILE, an SPSS system file of the same cases, with\n"
-    "                   formats and value labels (read by SPSS, PSPP, R and pandas;\n"
-    "                   written, and asked about, as the syntax file is)\n"
-    "  --dta FILE       also write FILE, a Stata file of the same cases (read by\n"
-    "                   Stata, R and pandas; written as the syntax file is)\n"
-    "  --missing CODES  codes that mean a missing answer, such as -9,-8 (at most 3):\n"
-    "                   user-missing values in the syntax file and the SPSS file,\n"
-    "                   missing values .a, .b, .c in the Stata file\n"
-    "  --jobs N         read the data section on N threads (default: one per hardware\n"
-    "                   thread; 1 reads it on one); the output is the same at any number\n"
-    "  --               the arguments after it are names, even when they begin with -\n"
-    "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
-    "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
+
+// The options, in the order the usage line and --help list them. An option with a
+// value takes it from the next argument, whatever that begins with, or after "=".
+enum class OptionId { help, version, no_color, syntax, sav, dta, missing, jobs };
+struct Option {
+  OptionId id;
+  const char* name;
+  const char* short_name;  // nullptr when there is none
+  const char* value;       // what the value is called; nullptr for an option without one
+  const char* missing;     // what the error says is missing when the value is not given
+  const char* help;        // its lines in --help, "\n" between them
+};
+constexpr Option options[] = {
+    {OptionId::help, "--help", "-h", nullptr, nullptr, "show this text and exit"},
+    {OptionId::version, "--version", "-V", nullptr, nullptr, "show the version and exit"},
+    {OptionId::no_color, "--no-color", nullptr, nullptr, nullptr,
+     "no colours in the transcript; NO_COLOR set to anything but the\n"
+     "empty text does the same"},
+    {OptionId::syntax, "--syntax", nullptr, "FILE", "a file name",
+     "also write FILE, a PSPP syntax file that reads the output\n"
+     "(written only when the conversion completes; an existing\n"
+     "FILE is asked about first)"},
+    {OptionId::sav, "--sav", nullptr, "FILE", "a file name",
+     "also write FILE, an SPSS system file of the same cases, with\n"
+     "formats and value labels (read by SPSS, PSPP, R and pandas;\n"
+     "written, and asked about, as the syntax file is)"},
+    {OptionId::dta, "--dta", nullptr, "FILE", "a file name",
+     "also write FILE, a Stata file of the same cases (read by\n"
+     "Stata, R and pandas; written as the syntax file is)"},
+    {OptionId::missing, "--missing", nullptr, "CODES", "codes",
+     "codes that mean a missing answer, such as -9,-8 (at most 3):\n"
+     "user-missing values in the syntax file and the SPSS file,\n"
+     "missing values .a, .b, .c in the Stata file"},
+    {OptionId::jobs, "--jobs", nullptr, "N", "a number",
+     "read the data section on N threads (default: one per hardware\n"
+     "thread; 1 reads it on one); the output is the same at any number"},
+};
+
+std::string usage_line() {
+  std::string line = "Usage: kelvanto";
+  for (const Option& option : options) {
+    line += " [";
+    if (option.short_name) line += std::string(option.short_name) + "|";
+    line += option.name;
+    if (option.value) line += std::string(" ") + option.value;
+    line += "]";
+  }
+  return line + " [--] [OUTPUT-NAME...]";
+}
+
+// One option's lines of --help: its spellings in a column of their own, then its text.
+std::string help_entry(const std::string& spelling, std::string_view text) {
+  constexpr std::size_t column = 17;
+  std::string entry =
+      "  " + spelling + std::string(spelling.size() < column ? column - spelling.size() : 1, ' ');
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    entry += std::string(text.substr(start, end - start)) + "\n";
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+    entry += std::string(2 + column, ' ');
+  }
+  return entry;
+}
+
+std::string help_text() {
+  std::string text = usage_line() + "\n" +
+                     "Converts a free-format data document into a fixed-format data file.\n"
+                     "The program asks for the document and the output file when it starts.\n"
+                     "Arguments name the output file when the overwrite question is not answered yes;\n"
+                     "an existing file of such a name is asked about as well.\n";
+  for (const Option& option : options) {
+    std::string spelling = option.short_name ? std::string(option.short_name) + ", " : std::string();
+    spelling += option.name;
+    if (option.value) spelling += std::string(" ") + option.value;
+    text += help_entry(spelling, option.help);
+  }
+  return text + help_entry("--", "the arguments after it are names, even when they begin with -") +
+         "The manual page is kelvanto(1), the user guide /usr/share/doc/kelvanto/guide.md.gz;\n"
+         "in the source tree they are docs/kelvanto.1 and docs/guide.md.\n";
+}
+
+// The option an argument names, with its value when it is joined by "=" (a spelling
+// of its own counts first); nullptr for an unknown option.
+const Option* find_option(const std::string& argument, std::optional<std::string>& joined_value) {
+  joined_value.reset();
+  for (const Option& option : options)
+    if (argument == option.name || (option.short_name && argument == option.short_name)) return &option;
+  for (const Option& option : options) {
+    const std::string prefix = std::string(option.name) + "=";
+    if (option.value && argument.starts_with(prefix)) {
+      joined_value = argument.substr(prefix.size());
+      return &option;
+    }
+  }
+  return nullptr;
+}
 
 constexpr int MAX_JOBS = 1024;
 
@@ -67,29 +139,6 @@ bool parse_jobs(const std::string& text, int& jobs) {
 
 // Every line on standard error shows control characters as the transcript does.
 void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", visible_text(text).c_str()); }
-
-// Whether argument is the option, alone or with "=" and its value.
-bool is_option(const std::string& argument, const std::string& option) {
-  return argument == option || argument.starts_with(option + "=");
-}
-
-// The value of an option: the next argument, whatever it begins with, or what follows
-// "=". A missing or empty value is reported with the usage line.
-bool option_value(int argc, char** argv, int& i, const std::string& option, const std::string& what,
-                  std::string& value) {
-  const std::string argument = argv[i];
-  const bool joined = argument != option;
-  if (!joined && i + 1 == argc) {
-    report(option + " needs " + what + "; " + usage_line);
-    return false;
-  }
-  value = joined ? argument.substr(option.size() + 1) : std::string(argv[++i]);
-  if (value.empty()) {
-    report(option + " needs " + what + "; " + usage_line);
-    return false;
-  }
-  return true;
-}
 
 // What the command line asks of the run.
 struct RunRequest {
@@ -189,7 +238,6 @@ int main(int argc, char** argv) {
   // Every argument that begins with "-" is an option, up to "--"; the others are the
   // output names of the fallback path, in order.
   RunRequest request;
-  std::vector<std::string>& names = request.names;
   bool have_syntax = false;
   bool have_missing = false;
   bool options_ended = false;
@@ -197,79 +245,93 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (options_ended || !argument.starts_with('-')) {
-      names.push_back(argument);
-    } else if (argument == "--") {
+      request.names.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
       options_ended = true;
-    } else if (argument == "--help") {
-      return print_and_exit((std::string(usage_line) + "\n" + help_text).c_str());
-    } else if (argument == "--version") {
-      return print_and_exit(version_text);
-    } else if (argument == "--no-color") {
-      no_color = true;
-    } else if (is_option(argument, "--syntax") || is_option(argument, "--sav") ||
-               is_option(argument, "--dta")) {
-      const std::string option = argument.substr(0, argument.find('='));
-      std::string name;
-      if (!option_value(argc, argv, i, option, "a file name", name)) return EXIT_FATAL;
-      if (option != "--syntax" && !stats_files_built()) {
-        report(option +
-               " is left out of this build: ReadStat (libreadstat-dev) was not found when it was built");
+      continue;
+    }
+    std::optional<std::string> value;
+    const Option* option = find_option(argument, value);
+    if (!option) {
+      report("unknown option " + argument + "; " + usage_line());
+      return EXIT_FATAL;
+    }
+    if (option->value && !value) {
+      if (i + 1 == argc) {
+        report(std::string(option->name) + " needs " + option->missing + "; " + usage_line());
         return EXIT_FATAL;
       }
-      // Each file is named once, and no two of them share a name.
-      std::vector<std::pair<std::string, std::string>> named;  // option, name
-      if (have_syntax) named.emplace_back("--syntax", request.syntax_name);
-      for (const Session::StatsFile& stats : request.stats_files)
-        named.emplace_back(stats.format == StatsFormat::sav ? "--sav" : "--dta", stats.name);
-      for (const auto& [earlier, earlier_name] : named) {
-        if (earlier == option || earlier_name == name) {
-          report((earlier == option ? option + " given twice"
-                                    : earlier + " and " + option + " name the same file " + name) +
-                 "; " + usage_line);
+      value = argv[++i];
+    }
+    switch (option->id) {
+      case OptionId::help:
+        return print_and_exit(help_text().c_str());
+      case OptionId::version:
+        return print_and_exit(version_text);
+      case OptionId::no_color:
+        no_color = true;
+        break;
+      case OptionId::syntax:
+      case OptionId::sav:
+      case OptionId::dta: {
+        const std::string name = option->name;
+        if (value->empty()) {
+          report(name + " needs a file name; " + usage_line());
           return EXIT_FATAL;
         }
+        if (option->id != OptionId::syntax && !stats_files_built()) {
+          report(name +
+                 " is left out of this build: ReadStat (libreadstat-dev) was not found when it was built");
+          return EXIT_FATAL;
+        }
+        // Each file is named once, and no two of them share a name.
+        std::vector<std::pair<std::string, std::string>> named;  // option, file
+        if (have_syntax) named.emplace_back("--syntax", request.syntax_name);
+        for (const Session::StatsFile& stats : request.stats_files)
+          named.emplace_back(stats.format == StatsFormat::sav ? "--sav" : "--dta", stats.name);
+        for (const auto& [earlier, file] : named) {
+          if (earlier == name || file == *value) {
+            report((earlier == name ? name + " given twice"
+                                    : earlier + " and " + name + " name the same file " + file) +
+                   "; " + usage_line());
+            return EXIT_FATAL;
+          }
+        }
+        if (option->id == OptionId::syntax) {
+          request.syntax_name = *value;
+          request.syntax_question_at = request.stats_files.size();
+          have_syntax = true;
+        } else {
+          request.stats_files.push_back(
+              {option->id == OptionId::sav ? StatsFormat::sav : StatsFormat::dta, *value, nullptr});
+        }
+        break;
       }
-      if (option == "--syntax") {
-        request.syntax_name = name;
-        request.syntax_question_at = request.stats_files.size();
-        have_syntax = true;
-      } else {
-        request.stats_files.push_back(
-            {option == "--sav" ? StatsFormat::sav : StatsFormat::dta, name, nullptr});
-      }
-    } else if (is_option(argument, "--missing")) {
-      std::string codes;
-      if (!option_value(argc, argv, i, "--missing", "codes", codes)) return EXIT_FATAL;
-      if (have_missing) {
-        report(std::string("--missing given twice; ") + usage_line);
-        return EXIT_FATAL;
-      }
-      if (const std::string fault = parse_missing_codes(codes, request.missing_codes); !fault.empty()) {
-        report(fault + "; " + usage_line);
-        return EXIT_FATAL;
-      }
-      have_missing = true;
-    } else if (argument == "--jobs" || argument.starts_with("--jobs=")) {
-      const bool joined = argument != "--jobs";
-      if (!joined && i + 1 == argc) {
-        report("--jobs needs a number; " + std::string(usage_line));
-        return EXIT_FATAL;
-      }
-      const std::string count = joined ? argument.substr(std::strlen("--jobs=")) : std::string(argv[++i]);
-      if (!parse_jobs(count, request.jobs)) {
-        report("--jobs takes a number from 1 to " + std::to_string(MAX_JOBS) + ", not " + count);
-        return EXIT_FATAL;
-      }
-    } else {
-      report("unknown option " + argument + "; " + usage_line);
-      return EXIT_FATAL;
+      case OptionId::missing:
+        if (have_missing) {
+          report("--missing given twice; " + usage_line());
+          return EXIT_FATAL;
+        }
+        if (const std::string fault = parse_missing_codes(*value, request.missing_codes); !fault.empty()) {
+          report(fault + "; " + usage_line());
+          return EXIT_FATAL;
+        }
+        have_missing = true;
+        break;
+      case OptionId::jobs:
+        if (!parse_jobs(*value, request.jobs)) {
+          report("--jobs takes a number from 1 to " + std::to_string(MAX_JOBS) + ", not " + *value);
+          return EXIT_FATAL;
+        }
+        break;
     }
   }
 
   if (have_missing && !have_syntax && request.stats_files.empty()) {
-    report(
-        std::string("--missing marks codes in the files of --syntax, --sav and --dta, and none is given; ") +
-        usage_line);
+    report("--missing marks codes in the files of --syntax, --sav and --dta, and none is given; " +
+           usage_line());
     return EXIT_FATAL;
   }
 

@@ -56,6 +56,13 @@ struct RunTables {
   std::int64_t first_short_line = 0;
   std::int64_t long_case_count = 0;
   std::int64_t first_long_line = 0;
+
+  // The document ended before its begin-data line (the run then stops), and the first
+  // header line that would have been a keyword in lower case ("BEGIN DATA"): its
+  // number (0 when there is none) and its text as the hint quotes it.
+  bool ended_before_data = false;
+  std::int64_t keyword_case_line = 0;
+  std::string keyword_case_text;
 };
 
 // Appends name as the next variable.

@@ -136,7 +136,8 @@ void refuse_repeated_labels(HeaderReading& reading, const RunTables& tables, int
   draw_message(reading.ui, 100, 440, 0, continue_prompt);
 }
 
-void stop_at_premature_end(HeaderReading& reading) {
+void stop_at_premature_end(HeaderReading& reading, RunTables& tables) {
+  tables.ended_before_data = true;
   draw_message(reading.ui, 100, 400, 14, " Premature end of file; no data.`");
   pause_and_stop(reading.ui);
 }

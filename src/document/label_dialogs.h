@@ -24,6 +24,6 @@ void erase_variable_line(HeaderReading& reading, const RunTables& tables);
 void refuse_repeated_labels(HeaderReading& reading, const RunTables& tables, int v);
 
 // The document ended before its begin-data line: the message and the orderly stop.
-[[noreturn]] void stop_at_premature_end(HeaderReading& reading);
+[[noreturn]] void stop_at_premature_end(HeaderReading& reading, RunTables& tables);
 
 }  // namespace kelvanto

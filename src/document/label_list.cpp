@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "document/keyword_case.h"
 #include "document/label_dialogs.h"
 #include "ui/message.h"
 #include "ui/pause_and_stop.h"
@@ -21,16 +22,18 @@ bool continue_on_next_line(LabelLine& label_line, ScanOf scan = ScanOf::code) {
   if (!label_line.line.ends_with_comma || label_line.begin_data_read) return false;
   if (!read_document_line(label_line.reading, label_line.line, label_line.tables.header_line_count)) {
     if (scan == ScanOf::text) {
+      label_line.tables.ended_before_data = true;
       draw_message(label_line.reading.ui, 400, 100, 12, " Premature end of file; no data.`");
       pause_and_stop(label_line.reading.ui);
     }
-    stop_at_premature_end(label_line.reading);
+    stop_at_premature_end(label_line.reading, label_line.tables);
   }
   label_line.continued = true;
   if (is_begin_data_in_section(label_line.line)) {
     label_line.begin_data_read = true;
     return false;
   }
+  note_keyword_in_other_case(label_line.tables, label_line.line, false);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "document/value_labels.h"
 
+#include "document/keyword_case.h"
 #include "document/label_dialogs.h"
 #include "document/label_list.h"
 #include "document/variable_list.h"
@@ -37,7 +38,7 @@ bool next_line_begins_data(HeaderReading& reading) {
 }
 
 void read_line_or_stop(HeaderReading& reading, RunTables& tables, document_line& line) {
-  if (!read_document_line(reading, line, tables.header_line_count)) stop_at_premature_end(reading);
+  if (!read_document_line(reading, line, tables.header_line_count)) stop_at_premature_end(reading, tables);
 }
 
 // The column of the first "{" from column start up to the last non-blank one; 0 when
@@ -59,6 +60,7 @@ void read_value_labels(HeaderReading& reading, RunTables& tables) {
     read_line_or_stop(reading, tables, line);
     if (is_value_label_header(line)) break;
     if (is_begin_data(line.view())) return;
+    note_keyword_in_other_case(tables, line, true);
   }
   draw_message(reading.ui, 50, 60, 0, " Processing list of variable names.`");
   draw_message(reading.ui, 50, 60, 14, " Processing value labels.`");
@@ -73,6 +75,7 @@ void read_value_labels(HeaderReading& reading, RunTables& tables) {
     bool no_word = false;
     next_word(name, line.text, line.end, position, no_word);
     if (is_begin_data_in_section(line)) return;
+    note_keyword_in_other_case(tables, line, false);
 
     erase_variable_line(reading, tables);
     const int v = resolve_label_variable(reading, tables, name);

@@ -102,6 +102,12 @@ std::vector<std::string> uneven_case_notes(const RunTables& tables) {
   return notes;
 }
 
+std::vector<std::string> keyword_case_notes(const RunTables& tables) {
+  if (!tables.ended_before_data || tables.keyword_case_line == 0) return {};
+  return {"line " + std::to_string(tables.keyword_case_line) + " reads \"" + tables.keyword_case_text +
+          "\"; the keywords are written in lower case"};
+}
+
 RunOutcome run_program(Session& session, RunTables& tables) {
   RunOutcome outcome;
   try {
@@ -112,6 +118,7 @@ RunOutcome run_program(Session& session, RunTables& tables) {
   } catch (const RunStopped&) {
     discard_files(session);
     outcome.exit_status = EXIT_STOPPED;
+    outcome.notes = keyword_case_notes(tables);
   } catch (const FatalError& error) {
     discard_files(session);
     set_video_mode(session.ui, TEXT_MODE);

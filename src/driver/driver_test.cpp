@@ -122,6 +122,42 @@ TEST(Driver, AnExistingOutputIsReplacedOnlyByACompletedConversion) {
   EXPECT_EQ(t.files.files["out.dat"], converted);
 }
 
+// A document that ends before its data where a line would have been a keyword in lower
+// case: after the stop, one note names the first such line. The keywords of the name
+// list and those the document knows where they stand are no such line.
+TEST(Driver, AStopAtTheEndOfTheDocumentNamesAKeywordInOtherLetterCase) {
+  const struct {
+    std::string document;
+    std::string note;  // empty: none
+  } cases[] = {
+      {"variables\nx\nBEGIN DATA\n1\n2\n", "line 3 reads \"BEGIN DATA\""},
+      {"variables\nx\n\nVALUE LABELS:\nx {1 = a}\nBEGIN DATA\n1\n", "line 4 reads \"VALUE LABELS:\""},
+      {"variables\nx\nvalue labels\nx {1 = a,\nBegin DATA\n", "line 5 reads \"Begin DATA\""},
+      {"variables\nx\nbegin DATA of the survey, as the field office wrote it\n1\n",
+       "line 3 reads \"begin DATA of the survey, as the field o...\""},
+      // A cut that would split a character of two bytes (\xc3\xa9) keeps it whole.
+      {"variables\nx\nBEGIN DATA of the survey, taken in the \xc3\xa9t\xc3\xa9\n",
+       "line 3 reads \"BEGIN DATA of the survey, taken in the ...\""},
+      {"variables\nx\nbegin  data\n1\n", ""},
+      {"variables\nx,\nbegin data\n1\n", ""},
+      {"variables\nx\nValue Labels\nx {1 = a}\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    TestPlatform t({"doc.txt", "out.dat"});
+    t.answer(std::vector<std::string>(20, ""));
+    t.files.files["doc.txt"] = c.document;
+    const RunOutcome outcome = t.run();
+    EXPECT_EQ(outcome.exit_status, EXIT_STOPPED);
+    EXPECT_TRUE(t.drew(100, 400, 14, " Premature end of file; no data."));
+    const std::vector<std::string> expected =
+        c.note.empty() ? std::vector<std::string>{}
+                       : std::vector<std::string>{c.note + "; the keywords are written in lower case"};
+    EXPECT_EQ(outcome.notes, expected);
+    EXPECT_EQ(outcome.error, "");
+  }
+}
+
 TEST(PauseAndStop, ReturnsToTextModeWithTheStopMessageAndStatus1) {
   TestPlatform t({"typed text is ignored"});
   t.video.set_video_mode(GRAPHICS_MODE);

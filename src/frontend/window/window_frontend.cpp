@@ -4,9 +4,12 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -31,6 +34,17 @@ constexpr int service_spacing = 40;
 // Not a multiple of 4: the spinner turns every fourth step through four shapes, so a
 // window served every 16th step would show the same shape each time.
 constexpr int steps_per_clock_check = 15;
+
+// What was typed in the terminal while the window was open is dropped, so that it does
+// not reach the shell once the program ends.
+void discard_typed_text() {
+  if (isatty(STDIN_FILENO) == 1) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+bool is_interrupt_key(const SDL_Event& event) {
+  return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_c &&
+         (event.key.keysym.mod & KMOD_CTRL) != 0;
+}
 
 // Drivers that show a window to a person; the others draw nowhere visible.
 bool is_display_driver(const char* name) {
@@ -112,6 +126,7 @@ extern "C" int note_failed_request(Display*, XErrorEvent* error) {
 // removed, one line on standard error, status 2.
 extern "C" int end_with_display_gone(Display*) {
   std::fflush(stdout);
+  discard_typed_text();
   if (status_once_over >= 0) _exit(status_once_over);
   remove_registered_files();
   static constexpr char line[] = "kelvanto: window closed\n";
@@ -191,6 +206,10 @@ std::unique_ptr<WindowFrontend> WindowFrontend::open(const ScreenState& screen, 
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(screen, colours));
   if (!frontend->create_window()) return nullptr;  // the destructor quits SDL
+  // The terminal says where the run went. The line is no part of what the run shows, so
+  // a failure to write it is passed over.
+  std::fputs(" The run is in the Kelvanto window; text typed here is ignored.\n", stdout);
+  if (std::fflush(stdout) != 0) std::clearerr(stdout);
   return frontend;
 }
 
@@ -303,6 +322,7 @@ void WindowFrontend::present(bool forced) {
 
 bool WindowFrontend::handle_window_event(const void* event_pointer, bool& repaint) {
   const SDL_Event& event = *static_cast<const SDL_Event*>(event_pointer);
+  if (is_interrupt_key(event)) end_as_interrupted();
   if (event.type == SDL_QUIT || destroyed(event, window_)) return false;
   if (event.type == SDL_WINDOWEVENT) {
     if (event.window.event == SDL_WINDOWEVENT_CLOSE) return false;
@@ -310,6 +330,31 @@ bool WindowFrontend::handle_window_event(const void* event_pointer, bool& repain
       repaint = true;
   }
   return true;
+}
+
+void WindowFrontend::end_as_interrupted() {
+  status_once_over = 128 + SIGINT;  // the display going now takes nothing more
+  close_window();
+  mirror_.video_mode_set(TEXT_MODE);  // end the line standard output was left on
+  try {
+    mirror_.flush();
+  } catch (const FatalError&) {
+    // Nothing more can be said there.
+  }
+  std::fflush(stdout);
+  static constexpr char line[] = "kelvanto: interrupted by Ctrl+C in the window\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+  discard_typed_text();
+  // As the signal's own handler does: the temporary files go, then the signal's default
+  // action ends the program, even where SIGINT was ignored when the run began.
+  remove_registered_files();
+  std::signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  std::raise(SIGINT);
+  _exit(128 + SIGINT);
 }
 
 void WindowFrontend::end_if_lost() {
@@ -431,6 +476,7 @@ void WindowFrontend::flush() { mirror_.flush(); }
 
 void WindowFrontend::finish(int exit_status) {
   status_once_over = exit_status;
+  discard_typed_text();
   mirror_.video_mode_set(TEXT_MODE);  // end the line standard output was left on
   if (exit_status == EXIT_COMPLETED) {
     mirror_.write_note(" Converted " + document_name_ + " into " + output_name_ + ".");

@@ -26,7 +26,10 @@ namespace kelvanto {
 // program at once with that line and status 2, with no output left. Console output
 // written once the run has left the window (back in the text mode after the graphics
 // screen, or after the window closed) also goes to standard output, since the window
-// disappears when the program ends.
+// disappears when the program ends. While the window is open the terminal shows one
+// line that says so, and what is typed there is dropped when the window goes. Ctrl+C
+// in the window ends the program as Ctrl+C in the terminal does: the temporary files
+// removed, death by SIGINT, and one line on standard error.
 class WindowFrontend final : public OpenedWindow {
  public:
   // Nothing when no window can be opened on a display; no message is written then.
@@ -66,6 +69,8 @@ class WindowFrontend final : public OpenedWindow {
   void pump_events();
   // Throws FatalError("window closed") when the window is gone.
   void end_if_lost();
+  // Ctrl+C in the window: the program ends as Ctrl+C in its terminal ends it.
+  [[noreturn]] void end_as_interrupted();
   bool mirroring() const;
 
   const ScreenState& screen_;

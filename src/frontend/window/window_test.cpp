@@ -76,7 +76,9 @@ struct InProcessRun {
 };
 
 // The binary started in folder with a pseudo-terminal as its standard streams, with
-// the arguments given; no_color is the value NO_COLOR gets (unset when nullptr).
+// the arguments given; no_color is the value NO_COLOR gets (unset when nullptr). With
+// then, a shell starts the binary and runs those commands after it on the same
+// terminal; the exit status is still the binary's.
 struct Program {
   pid_t pid = -1;
   int terminal = -1;
@@ -84,7 +86,7 @@ struct Program {
   int status = -1;
 
   Program(const fs::path& folder, const std::string& display, std::vector<std::string> arguments = {},
-          const char* no_color = nullptr) {
+          const char* no_color = nullptr, const char* then = nullptr) {
     pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -100,10 +102,15 @@ struct Program {
       } else {
         unsetenv("NO_COLOR");
       }
-      std::vector<char*> argv{const_cast<char*>(KELVANTO_BINARY)};
+      std::string script = then ? "\"$0\" \"$@\"; status=$?; " + std::string(then) + "; exit $status" : "";
+      std::vector<char*> argv;
+      if (then) {
+        for (const char* word : {"/bin/bash", "-c", script.c_str()}) argv.push_back(const_cast<char*>(word));
+      }
+      argv.push_back(const_cast<char*>(KELVANTO_BINARY));
       for (std::string& argument : arguments) argv.push_back(argument.data());
       argv.push_back(nullptr);
-      execv(KELVANTO_BINARY, argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
     fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
@@ -442,6 +449,64 @@ TEST_F(WindowRun, AnEndOfTheWindowFromOutsideIsTheFatalWindowClosed) {
     for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"survey.dat", "survey.txt"}));
+  }
+}
+
+// The terminal that started a run in the window: one line there says where the run is,
+// text typed there while the window is open does not reach the shell afterwards, and
+// Ctrl+C in the window ends the run as Ctrl+C in the terminal does (the temporary file
+// removed, the existing output kept, status 130).
+TEST_F(WindowRun, TheTerminalNamesTheWindowAndCtrlCInTheWindowInterruptsTheRun) {
+  const std::string old_output = "old bytes\r\nof survey.dat\n";
+  const std::vector<std::string> answers = {"survey.txt", "survey.dat", "y"};
+  InProcessRun reference(answers, document, -1, &old_output);
+  ASSERT_EQ(reference.outcome.exit_status, EXIT_COMPLETED) << reference.outcome.error;
+  const auto& screens = reference.shown_at_read;
+  std::size_t graphics_read = 0;
+  while (graphics_read < screens.size() && screens[graphics_read].mode != GRAPHICS_MODE) ++graphics_read;
+  ASSERT_LT(graphics_read, screens.size());
+  const auto temporary_files = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with(".survey.dat")) found.push_back(entry.path().string());
+    return found;
+  };
+
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "Ctrl+C at the first pause of the graphics screen" : "to the end");
+    std::ofstream(folder / "survey.dat", std::ios::binary | std::ios::trunc) << old_output;
+    VirtualDisplay display(1024, 768);
+    ASSERT_NE(display.x, nullptr) << "Xvfb did not start";
+    // After the program the shell reads a line from the terminal: what was typed there
+    // during the run, unless the program dropped it.
+    Program program(folder, display.name, {}, nullptr, "IFS= read -r -t 1 left; echo \"left over: [$left]\"");
+    const Window window = find_window(display.name);
+    ASSERT_NE(window, 0u) << "no window titled Kelvanto; the program wrote: " << program.output;
+    const std::string typed = "echo typed in the terminal\n";
+    ASSERT_EQ(write(program.terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    for (std::size_t read = 0; read < screens.size(); ++read) {
+      Capture shot;
+      const Comparison seen = await_screen(display.x, window, screens[read], 1, program, shot);
+      ASSERT_EQ(seen.mismatches, 0) << "at read " << read << ": " << seen.first;
+      if (interrupted && read == graphics_read) {
+        ASSERT_EQ(temporary_files().size(), 1u) << "the output's temporary file is there before Ctrl+C";
+        type_line(display.name, window, "key ctrl+c");
+        break;
+      }
+      type_line(display.name, window, keys_for(read < answers.size() ? answers[read] : std::string()));
+    }
+    ASSERT_EQ(program.wait_for_exit(10s), interrupted ? 128 + SIGINT : EXIT_COMPLETED) << program.output;
+    EXPECT_EQ(
+        occurrences(program.output, " The run is in the Kelvanto window; text typed here is ignored.\r\n"),
+        1u)
+        << program.output;
+    EXPECT_NE(program.output.find("left over: []"), std::string::npos) << program.output;
+    EXPECT_EQ(occurrences(program.output, "kelvanto: interrupted by Ctrl+C in the window\r\n"),
+              interrupted ? 1u : 0u)
+        << program.output;
+    EXPECT_EQ(file_text(folder / "survey.dat"),
+              interrupted ? old_output : reference.t.files.files["survey.dat"]);
+    EXPECT_TRUE(temporary_files().empty());
   }
 }
 

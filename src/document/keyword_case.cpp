@@ -1,0 +1,41 @@
+#include "document/keyword_case.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace kelvanto {
+namespace {
+
+// How much of the line the hint quotes.
+constexpr std::size_t QUOTED_LENGTH = 40;
+
+char lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool begins_in_any_case(std::string_view text, std::string_view keyword) {
+  if (text.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i)
+    if (lower(text[i]) != keyword[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void note_keyword_in_other_case(RunTables& tables, const document_line& line, bool header_may_stand) {
+  if (tables.keyword_case_line != 0) return;
+  const std::string_view text = line.view();
+  if (!begins_in_any_case(text, "begin data") &&
+      !(header_may_stand && begins_in_any_case(text, "value label")))
+    return;
+  tables.keyword_case_line = tables.header_line_count;
+  const std::string_view shown = text.substr(0, static_cast<std::size_t>(line.end > 0 ? line.end - 1 : 0));
+  if (shown.size() <= QUOTED_LENGTH) {
+    tables.keyword_case_text = shown;
+    return;
+  }
+  // A longer line is cut before the UTF-8 character that the cut would split.
+  std::size_t cut = QUOTED_LENGTH;
+  while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+  tables.keyword_case_text = std::string(shown.substr(0, cut)) + "...";
+}
+
+}  // namespace kelvanto
