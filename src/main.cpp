@@ -282,8 +282,7 @@ int main(int argc, char** argv) {
           return EXIT_FATAL;
         }
         if (option->id != OptionId::syntax && !stats_files_built()) {
-          report(name +
-                 " is left out of this build: ReadStat (libreadstat-dev) was not found when it was built");
+          report(name + " is left out of this build, which has no ReadStat (libreadstat-dev)");
           return EXIT_FATAL;
         }
         // Each file is named once, and no two of them share a name.
