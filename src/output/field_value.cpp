@@ -1,8 +1,10 @@
 #include "output/field_value.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace kelvanto {
 namespace {
@@ -61,13 +63,14 @@ FieldValue field_value(std::string_view field) {
   }
   const std::string_view number(negative ? text + 1 : text, static_cast<std::size_t>(end - text) - negative);
   result.beyond_exact_digits = significant_digits(number) > 15;
-  const auto [parsed_end, error] = std::from_chars(text, end, result.value);
-  if (error == std::errc::result_out_of_range) {
-    // Beyond any double, or so small that no double but 0 is near it: no number stands
-    // for it.
-    const std::size_t whole = number.find('.');
-    const bool huge = number.substr(0, whole).find_first_not_of('0') != std::string_view::npos;
-    result.value = huge ? (negative ? -HUGE_VAL : HUGE_VAL) : std::nan("");
+  // strtod, as the case reader converts its long tokens (its numbers are the same as
+  // a full conversion's); the field's text is only digits, a sign and a point.
+  errno = 0;
+  result.value = std::strtod(std::string(text, end).c_str(), nullptr);
+  if (errno == ERANGE && std::fabs(result.value) != HUGE_VAL) {
+    // So small that no double but 0 or one of a few digits is near it: no number stands
+    // for it. A number beyond every double is infinite.
+    result.value = std::nan("");
   }
   return result;
 }

@@ -1,7 +1,7 @@
 #include "output/stats_dictionary.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdlib>
 #include <set>
 #include <unordered_set>
 
@@ -128,7 +128,7 @@ std::string parse_missing_codes(std::string_view text, std::vector<MissingCode>&
     if (digits == 0 || at != code.size())
       return "--missing takes numbers separated by commas, not " + std::string(text);
     MissingCode parsed{std::string(code), 0};
-    std::from_chars(code.data(), code.data() + code.size(), parsed.value);
+    parsed.value = std::strtod(parsed.text.c_str(), nullptr);
     for (const MissingCode& earlier : codes)
       if (earlier.value == parsed.value) return "--missing gives the code " + parsed.text + " twice";
     codes.push_back(parsed);
