@@ -49,6 +49,24 @@ TEST(StatsOutput, NewFilesAppearWithTheCompletedOutput) {
   EXPECT_TRUE(is_dta(r.t.files.files["out.dta"]));
 }
 
+// What the files hold otherwise than the output gives it is among the run's notes, one
+// line for each kind with its count and first place.
+TEST(StatsOutput, WhatTheFilesHoldOtherwiseIsAmongTheRunsNotes) {
+  if (!stats_files_built()) GTEST_SKIP() << "built without ReadStat";
+  StatsRun r;
+  r.t.files.files["doc.txt"] = "variables\nx if\nbegin data\n1 12345678901234567\n2 3\n4 98765432109876543\n";
+  r.ask_for(StatsFormat::dta, "out.dta");
+  const RunOutcome outcome = r.run();
+  EXPECT_EQ(outcome.exit_status, EXIT_COMPLETED);
+  EXPECT_EQ(
+      outcome.notes,
+      (std::vector<std::string>{
+          "the Stata file renames 1 variable (first variable 2 (if), named if_): Stata does not take its "
+          "name; it keeps its own name as its variable label there",
+          "the Stata file out.dta holds 2 values of more than 15 digits as the nearest double, perhaps "
+          "rounded (first variable 2 (if) on line 4)"}));
+}
+
 // The questions about existing files come right after the output's, in the order the
 // command line names the files; each is answered as the syntax file's is.
 TEST(StatsOutput, ExistingFilesAreAskedAboutInTheCommandLinesOrder) {

@@ -282,7 +282,8 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
                 "the missing value " + code.text + " of " + variable.name);
     s.variables.push_back({added, static_cast<std::size_t>(variable.field_start),
                            static_cast<std::size_t>(variable.field_width), variable.number,
-                           "variable " + std::to_string(variable.number) + " (" + variable.name + ")"});
+                           "variable " + std::to_string(variable.number) + " (" +
+                               (variable.label.empty() ? variable.name : variable.label) + ")"});
   }
   const readstat_error_t begun =
       dta ? readstat_begin_writing_dta(s.writer, &s.bytes, static_cast<long>(facts.case_count))
