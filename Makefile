@@ -83,10 +83,11 @@ package: build
 	lintian --fail-on error --display-info $(BUILD)/kelvanto_*.deb
 
 # The program as a web page: $(WEB_BUILD)/kelvanto.html (one file that works opened
-# from disk) and $(WEB_BUILD)/serve/ (the same as separate files, for a web server).
-# Its build folder is its own: the native build never needs emscripten.
+# from disk, the user guide inside it) and $(WEB_BUILD)/serve/ (the same as separate
+# files, for a web server). Its build folder is its own: the native build never needs
+# emscripten. Building it needs no browser: the targets that test or measure it install one.
 web:
-	@bash scripts/install-deps.sh build web
+	@bash scripts/install-deps.sh build web-build
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANTO_TESTS=OFF -DKELVANTO_WINDOW=OFF > /dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "Open $(WEB_BUILD)/kelvanto.html in a browser."
@@ -105,5 +106,6 @@ bench: build
 # The 1,000,000-case document converted in the web page, beside the native run.
 .PHONY: web-bench
 web-bench: build web
+	@bash scripts/install-deps.sh web
 	@bash tests/web/install_client.sh . $(WEB_BUILD)
 	node bench/web_bench.js $(abspath $(WEB_BUILD)) $(abspath $(BUILD))/kelvanto $(abspath $(BUILD))/bench

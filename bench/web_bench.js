@@ -1,8 +1,9 @@
 // The web page's benchmark (not a test): the 1,000,000-case benchmark document (a of
 // generate_documents.py) converted in the page in headless Chromium, beside the native
-// binary's run of the same document. For the page: the wall time from choosing the
-// document to the end of the run, and the peak resident memory of the page's renderer
-// process, sampled every 50 ms (the browser's own processes are left out). Two ways of
+// binary's runs of the same document (on every core, and with --jobs 1). For the page:
+// the wall time from choosing the document to the end of the run, and the peak resident
+// memory of the page's renderer process, sampled every 50 ms, and how far it rose above
+// the idle page (the browser's own processes are left out). Two ways of
 // writing the output: to a file picked through the save picker (served from the
 // loopback interface, the picker answered with a file of the page's private storage),
 // and as a download of the single-file page opened from disk. The outputs' checksums
@@ -14,6 +15,7 @@
 const childProcess = require('child_process');
 const crypto = require('crypto');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { createRequire } = require('module');
 const { serveFolder } = require('../tests/web/serve_folder');
@@ -42,13 +44,13 @@ function prepare() {
   return { document, helper };
 }
 
-function nativeRun({ document, helper }) {
+function nativeRun({ document, helper }, args = []) {
   const output = path.join(work, 'native_a.dat');
   fs.rmSync(output, { force: true });
   const answers = path.join(work, 'web-bench.answers');
   fs.writeFileSync(answers, 'doc_a.txt\nnative_a.dat\n');
   const result = path.join(work, '.measured');
-  childProcess.execFileSync('sh', ['-c', `"$1" "$2" "$3" < "$4" > /dev/null`, 'sh', helper, result, nativeBinary, answers],
+  childProcess.execFileSync('sh', ['-c', 'answers=$1; shift; "$@" < "$answers" > /dev/null', 'sh', answers, helper, result, nativeBinary, ...args],
     { cwd: work, env: { ...process.env, DISPLAY: '', WAYLAND_DISPLAY: '' } });
   const [seconds, peakKb, status] = fs.readFileSync(result, 'utf8').trim().split(/\s+/).map(Number);
   if (status !== 0) throw new Error('the native run exited with ' + status);
@@ -116,7 +118,7 @@ async function pageRun(browser, url, document, picked) {
   peak = Math.max(peak, rendererMb(browser.process().pid));
   const status = await page.evaluate(() => Number(document.body.dataset.status));
   const errorLines = await page.evaluate(() => document.getElementById('stderr').textContent.trim());
-  const heapMb = await page.evaluate(() => HEAPU8.length / (1 << 20));
+  const heapMb = await page.evaluate(() => KelvantoPage.memoryBytes() / (1 << 20));
   let sha;
   let bytes;
   if (picked) {
@@ -153,13 +155,14 @@ async function repeated(run) {
 async function main() {
   const prepared = prepare();
   const native = await repeated(async () => nativeRun(prepared));
+  const nativeOne = await repeated(async () => nativeRun(prepared, ['--jobs', '1']));
   const browser = await puppeteer.launch({
     executablePath: process.env.KELVANTO_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
   });
   const server = await serveFolder(path.join(webBuild, 'serve'));
-  const rows = [['native binary', native]];
+  const rows = [['native binary', native], ['native --jobs 1', nativeOne]];
   try {
     // BENCH_WEB_MODES (picker, download or both, blank-separated) picks the ways of
     // writing the output; a download holds the whole output in the page.
@@ -173,17 +176,25 @@ async function main() {
     await browser.close();
   }
   const size = fs.statSync(prepared.document).size;
-  console.log(`document a: ${(size / 1e6).toFixed(1)} MB; output ${(native.bytes / 1e6).toFixed(1)} MB; median of ${RUNS} runs`);
-  console.log('run                  seconds  x native  peak MB  (page: renderer at start, wasm memory)  output');
+  const outputMb = native.bytes / (1 << 20);
+  console.log(`document a: ${(size / 1e6).toFixed(1)} MB; output ${(native.bytes / 1e6).toFixed(1)} MB; ` +
+    `median of ${RUNS} runs; ${os.cpus().length} cores`);
+  console.log('run                  seconds  x native  x --jobs 1  peak MB  above idle  (page: renderer at start, wasm memory)  output');
   let ok = true;
   for (const [name, row] of rows) {
-    const extra = row.startMb !== undefined ? `(${row.startMb.toFixed(0)}, ${row.heapMb.toFixed(0)})` : '';
+    const page = row.startMb !== undefined;
+    const extra = page ? `(${row.startMb.toFixed(0)}, ${row.heapMb.toFixed(0)})` : '';
+    const above = page ? (row.peakMb - row.startMb).toFixed(0) : '';
     const same = row.sha === native.sha ? 'same bytes'
       : `DIFFERENT BYTES (${row.bytes} bytes, exit status ${row.status}${row.errorLines ? ': ' + row.errorLines : ''})`;
     if (row.sha !== native.sha || (row.status !== undefined && row.status !== 0)) ok = false;
     console.log(`${name.padEnd(20)} ${row.seconds.toFixed(2).padStart(7)}  ${(row.seconds / native.seconds).toFixed(2).padStart(8)}  ` +
-      `${row.peakMb.toFixed(0).padStart(7)}  ${extra.padEnd(40)} ${same}`);
+      `${(row.seconds / nativeOne.seconds).toFixed(2).padStart(10)}  ${row.peakMb.toFixed(0).padStart(7)}  ${above.padStart(10)}  ${extra.padEnd(40)} ${same}`);
   }
+  // The targets: through the picker, on one thread, at most 3 times the native run on
+  // one thread; above the idle page at most 64 MB with the picker, and the output's
+  // size and 64 MB with the download.
+  console.log(`targets: save picker <= 3.00 x --jobs 1 and <= 64 MB above idle; download <= ${(outputMb + 64).toFixed(0)} MB above idle`);
   process.exit(ok ? 0 : 1);
 }
 

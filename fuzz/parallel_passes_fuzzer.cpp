@@ -52,11 +52,22 @@ PassResult run_passes(const std::string& text, RunTables& tables, const PassSett
   return result;
 }
 
+bool same_losses(const LossTally& a, const LossTally& b) {
+  for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind) {
+    const LossTally::Kind &x = a.kinds[kind], &y = b.kinds[kind];
+    if (x.count != y.count || x.first_line != y.first_line ||
+        std::string_view(x.first.bytes.data(), x.first.length) !=
+            std::string_view(y.first.bytes.data(), y.first.length))
+      return false;
+  }
+  return true;
+}
+
 bool same_census(const CensusFigures& a, const CensusFigures& b) {
   return a.case_count == b.case_count && a.max_width.items == b.max_width.items &&
          a.max_decimals.items == b.max_decimals.items && a.short_case_count == b.short_case_count &&
          a.first_short_case == b.first_short_case && a.long_case_count == b.long_case_count &&
-         a.first_long_case == b.first_long_case;
+         a.first_long_case == b.first_long_case && same_losses(a.losses, b.losses);
 }
 
 }  // namespace

@@ -242,11 +242,24 @@ void check_syntax(const std::string& syntax_bytes, const std::string& output, co
   }
   if (lines[lines.size() - 2] != "EXECUTE." || lines.back() != "RESTORE.")
     fail("the syntax does not end its read");
-  int syntax_notes = 0;
-  for (const std::string& note : outcome.notes)
-    syntax_notes += note.rfind("the syntax file ", 0) == 0 || note.rfind("in the syntax file, ", 0) == 0;
-  if (syntax_notes != renamed + as_text + relabelled + rounded)
-    fail("a rename, text field or repeated code without its note");
+  // One note for each kind that occurred, with the count of its variables.
+  const auto noted = [&](const std::string& prefix, const std::string& kind) {
+    int count = 0, notes = 0;
+    for (const std::string& note : outcome.notes) {
+      if (note.rfind(prefix, 0) != 0 || note.find(kind) == std::string::npos) continue;
+      ++notes;
+      count = std::atoi(note.c_str() + prefix.size());
+    }
+    if (notes > 1) fail("a kind of syntax note given twice");
+    return count;
+  };
+  if (noted("the syntax file renames ", "that PSPP would not take") != renamed)
+    fail("a rename without its note");
+  if (noted("the syntax file reads ", "as text") != as_text) fail("a text field without its note");
+  if (noted("in the syntax file, ", "codes of more than one label") != relabelled)
+    fail("a repeated code without its note");
+  if (noted("in the syntax file, ", "room for more than") != rounded)
+    fail("a rounded field without its note");
 }
 
 }  // namespace

@@ -8,16 +8,20 @@
 // last of them a begin-data line (the census read every line after them); it writes one
 // data line per case, with the layout's length and the values of the document's data
 // line; its notes on standard error count the lines with fewer and with more values
-// than variables; and when the document and the answers are valid UTF-8, so is the
-// output (names and labels cut at 15 bytes end in no part of a character). A run that
-// did not complete has no notes, but for the hint of a stop at the end of the document,
-// which names a line of it that would be a keyword in lower case.
+// than variables, and give what the data lines lose as the rules find it line by line;
+// and when the document and the answers are valid UTF-8, so is the output (names and
+// labels cut at 15 bytes end in no part of a character). A run that did not complete
+// has no notes, but for the hint of a stop at the end of the document, which names a
+// line of it that would be a keyword in lower case.
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "conversion_checks.h"
+#include "driver/driver.h"
+#include "output/document_losses.h"
 #include "reused_platform.h"
 #include "testing/test_platform.h"
 
@@ -68,9 +72,12 @@ void check_stop_hint(const RunOutcome& outcome, const TestPlatform& t) {
 }
 
 // The notes of a completed run: one for the lines with fewer values than variables and
-// one for those with more, each with its count and the number of its first line.
+// one for those with more, each with its count and the number of its first line; then
+// those on what the document lost, whose data kinds are what the rules find in each
+// data line.
 void check_notes(const RunOutcome& outcome, const RunTables& tables,
-                 const std::vector<fuzzing::ExpectedCase>& cases) {
+                 const std::vector<fuzzing::ExpectedCase>& cases,
+                 const std::vector<fuzzing::ReferenceLine>& lines) {
   std::int64_t short_cases = 0, long_cases = 0, first_short = 0, first_long = 0;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const fuzzing::ExpectedCase& expected = cases[k];
@@ -90,11 +97,28 @@ void check_notes(const RunOutcome& outcome, const RunTables& tables,
     expected_starts.push_back(std::to_string(long_cases) + (long_cases == 1 ? " case" : " cases") +
                               " had more values than variables (first on line " + std::to_string(first_long) +
                               ")");
-  if (outcome.notes.size() != expected_starts.size())
+  const std::vector<std::string> losses = loss_notes(tables);
+  if (outcome.notes.size() != expected_starts.size() + losses.size())
     fail("another number of notes on the uneven data lines");
   for (std::size_t i = 0; i < expected_starts.size(); ++i)
     if (outcome.notes[i].compare(0, expected_starts[i].size(), expected_starts[i]) != 0)
       fail("a note on the uneven data lines with other counts");
+  for (std::size_t i = 0; i < losses.size(); ++i)
+    if (outcome.notes[expected_starts.size() + i] != losses[i])
+      fail("the notes on losses are not in their place");
+  LossTally tally;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto number = tables.header_line_count + static_cast<std::int64_t>(k + 1);
+    check_line_losses(lines[static_cast<std::size_t>(number - 1)].text, number, tally);
+  }
+  std::array<LossNote, DATA_LOSS_KINDS> expected_losses;
+  put_losses(tally, expected_losses);
+  for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind) {
+    const LossNote &found = tables.data_losses[kind], &expected = expected_losses[kind];
+    if (found.count != expected.count || found.first_line != expected.first_line ||
+        found.first != expected.first)
+      fail("the losses of the data lines are not those the rules find line by line");
+  }
 }
 
 }  // namespace
@@ -135,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::check_data_lines(
         cases, t.tables,
         std::vector<std::string>(output_lines.begin() + static_cast<long>(data_start), output_lines.end()));
-    check_notes(outcome, t.tables, cases);
+    check_notes(outcome, t.tables, cases, lines);
     if (fuzzing::is_valid_utf8(input) && !fuzzing::is_valid_utf8(output))
       fail("a valid UTF-8 document gave an output that is not");
   } else if (outcome.exit_status == 1 && !output.empty()) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one part of the work needs, or says which are missing.
-#   install-deps.sh GROUP...   groups: build window test fuzz package bench font web all
+#   install-deps.sh GROUP...   groups: build window test fuzz package bench font web-build web all
 # As root it installs what is missing with apt-get; otherwise it prints one line that
 # says what to install, and exits 1 when something is missing.
 set -eu
@@ -12,9 +12,10 @@ declare -A group_packages=(
   [package]="dpkg-dev file lintian"
   [bench]="libbenchmark-dev gawk mawk python3"
   [font]="console-setup-linux python3"
-  # The web page: the WebAssembly compiler, the converter of the guide the page links
-  # to, and the browser, Node.js and npm that test it (npm fetches the DevTools client
-  # pinned in tests/web/package-lock.json).
+  # The web page: web-build builds it (the WebAssembly compiler, and the converter of
+  # the guide the page holds); web adds the browser, Node.js and npm that test and
+  # measure it (npm fetches the DevTools client pinned in tests/web/package-lock.json).
+  [web-build]="emscripten cmark-gfm"
   [web]="emscripten cmark-gfm chromium nodejs npm"
 )
 # Packages whose command may come from another package that provides it (a Node.js

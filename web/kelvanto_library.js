@@ -32,17 +32,20 @@ mergeInto(LibraryManager.library, {
     const text = KelvantoPage.stringFromMemory(name);
     return Asyncify.handleAsync(() => KelvantoPage.openOutput(text));
   },
-  page_write_output: function (bytes, size) {
-    return KelvantoPage.writeOutput(bytes, size);
+  page_write_output: function (output, bytes, size) {
+    return KelvantoPage.writeOutput(output, bytes, size);
   },
-  page_drain_output: function () {
-    return Asyncify.handleAsync(() => KelvantoPage.drainOutput());
+  page_drain_output: function (output) {
+    return Asyncify.handleAsync(() => KelvantoPage.drainOutput(output));
   },
-  page_close_output: function () {
-    return Asyncify.handleAsync(() => KelvantoPage.closeOutput());
+  page_close_output: function (output) {
+    return Asyncify.handleAsync(() => KelvantoPage.closeOutput(output));
   },
-  page_abandon_output: function () {
-    KelvantoPage.abandonOutput();
+  page_abandon_output: function (output) {
+    KelvantoPage.abandonOutput(output);
+  },
+  page_syntax_name: function (buffer, capacity) {
+    KelvantoPage.copyToMemory(KelvantoPage.syntaxName(), buffer, capacity);
   },
   page_error_text: function (buffer, capacity) {
     KelvantoPage.copyToMemory(KelvantoPage.errorText(), buffer, capacity);

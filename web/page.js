@@ -1,46 +1,69 @@
 // The page around the program: the canvas it draws on, the keyboard it reads, the files
-// it is given and the file it writes. The program calls in through kelvanto_library.js;
+// it is given and the files it writes. The program calls in through kelvanto_library.js;
 // its calls that wait (a key, a slice of the document, a write) return promises here.
+// Each run is a fresh instance of the program (createKelvanto); the page stays.
 var KelvantoPage = (() => {
   'use strict';
   // Keyboard events as the program takes them (page_bridge.h).
   const TIMEOUT = -1, ENTER = -2, BACKSPACE = -3, INPUT_ENDED = -4, ANSWER = -5;
   // The document is read in slices of SLICE_STEP bytes that overlap by more than the
   // program ever reads at once, so that every read lies within one slice. One slice is
-  // held and the next is on its way.
+  // held and the next SLICES_AHEAD are on their way.
   const SLICE_STEP = 4 << 20;
   const SLICE_OVERLAP = 128 << 10;
+  const SLICES_AHEAD = 2;
+  // The preview shows the output's dictionary and this many data lines after it, from
+  // at most PREVIEW_BYTES of the output's beginning.
+  const PREVIEW_DATA_LINES = 20;
+  const PREVIEW_BYTES = 256 << 10;
+  const DATA_BEGINS = 'begin data';
+  // A module of one function with a vector instruction: valid where the browser has them.
+  const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+    65, 0, 253, 15, 253, 98, 11]);
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const picture = context.createImageData(640, 480);
   const chooser = document.getElementById('chooser');
+  const chosen = document.getElementById('chosen');
   const filesBox = document.getElementById('files');
   const heldList = document.getElementById('held');
+  const hint = document.getElementById('hint');
+  const wantSyntax = document.getElementById('want-syntax');
+  const syntaxField = document.getElementById('syntax-name');
   const notes = document.getElementById('notes');
+  const made = document.getElementById('made');
+  const preview = document.getElementById('preview');
   const stderrLines = document.getElementById('stderr');
   const exitLine = document.getElementById('exit');
+  const again = document.getElementById('again');
 
-  const held = new Map();  // name -> { file } or { folder: true }
-  const events = [];       // keyboard events the program has not taken yet
-  let waiter = null;       // the program's wait for the next event
-  let answer = '';
-  let documentFile = null;
-  let current = null;      // the slice held: { index, bytes }
-  let upcoming = null;     // the next slice: { index, promise }
-  let output = null;       // { name, writable } or { name, parts, size }
-  let lastError = '';
-  let running = true;
+  let heap = null;         // the running instance's memory, as a function of nothing
+  let held;                // name -> { file } or { folder: true }
+  let events;              // keyboard events the program has not taken yet
+  let waiter;              // the program's wait for the next event
+  let typed;               // characters typed since the last Enter
+  let answer;
+  let documentFile;
+  let current;             // the slice held: { index, bytes }
+  let upcoming;            // the next slices: [{ index, promise }]
+  let outputs;             // by number: { name, writable } or { name, parts, size }
+  let lastError;
+  let running;
+  let runs = 0;
 
   function setState(state) { document.body.dataset.state = state; }
-  setState('starting');
 
-  // The largest whole factor at which the 640 x 480 screen fits the window, in device
-  // pixels, so that every screen pixel is a square of whole device pixels.
+  // The screen is scaled to the width of the window: by the largest whole factor (in
+  // device pixels) that fits the width and the height below the screen's top, so that
+  // every screen pixel is a square of whole device pixels; where not even the factor 1
+  // fits the width, by the fraction that fits it, each device pixel taking the colour
+  // of the screen pixel it falls on (never a blend).
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const room = canvas.parentElement.clientWidth;
-    const factor = Math.max(1, Math.floor(Math.min(room * ratio / 640, (window.innerHeight - 16) * ratio / 480)));
+    const room = canvas.parentElement.clientWidth * ratio;
+    const below = (window.innerHeight - canvas.parentElement.getBoundingClientRect().top - window.scrollY - 8) * ratio;
+    const factor = room >= 640 ? Math.max(1, Math.floor(Math.min(room / 640, below / 480))) : room / 640;
     canvas.style.width = (640 * factor / ratio) + 'px';
     canvas.style.height = (480 * factor / ratio) + 'px';
     canvas.dataset.factor = factor;
@@ -64,15 +87,22 @@ var KelvantoPage = (() => {
   // Names cross to the program as Latin-1, the characters the console font shows; a
   // character beyond it stands as "?" in the name the page holds, and the list says so.
   function latin1Name(name) { return name.replace(/[^\u0000-\u00ff]/g, '?'); }
-  function stringFromMemory(pointer) {
+  function latin1Text(bytes) {
     let text = '';
-    for (let at = pointer; HEAPU8[at] !== 0; ++at) text += String.fromCharCode(HEAPU8[at]);
+    for (let at = 0; at < bytes.length; at += 8192) text += String.fromCharCode(...bytes.subarray(at, at + 8192));
     return text;
   }
+  function stringFromMemory(pointer) {
+    const memory = heap();
+    let end = pointer;
+    while (memory[end] !== 0) ++end;
+    return latin1Text(memory.subarray(pointer, end));
+  }
   function copyToMemory(text, pointer, capacity) {
+    const memory = heap();
     const count = Math.min(text.length, capacity - 1);
-    for (let i = 0; i < count; ++i) HEAPU8[pointer + i] = text.charCodeAt(i) & 255;
-    HEAPU8[pointer + count] = 0;
+    for (let i = 0; i < count; ++i) memory[pointer + i] = text.charCodeAt(i) & 255;
+    memory[pointer + count] = 0;
   }
 
   // Keyboard: one event at a time to the program; what is typed while it is busy waits
@@ -101,9 +131,16 @@ var KelvantoPage = (() => {
     return event;
   }
 
+  // A name typed for the document when the page holds no file at all cannot be found:
+  // the page reads only the files it is given, and the line under the screen says so.
+  function typedWithoutFiles() {
+    if (documentFile || held.size > 0 || typed === 0) return;
+    hint.hidden = false;
+  }
+
   document.addEventListener('keydown', (e) => {
     if (!running || e.isComposing) return;
-    if (e.target.closest && e.target.closest('input, a, button, textarea, select')) return;
+    if (e.target.closest && e.target.closest('input, a, button, textarea, select, summary')) return;
     let event = null;
     if (e.key === 'Enter') event = ENTER;
     else if (e.key === 'Backspace') event = BACKSPACE;
@@ -114,22 +151,36 @@ var KelvantoPage = (() => {
     }
     if (event === null) return;
     e.preventDefault();
+    if (event >= 0) typed += 1;
+    else if (event === BACKSPACE) typed = Math.max(0, typed - 1);
+    else if (event === ENTER) {
+      typedWithoutFiles();
+      typed = 0;
+    }
     push(event);
   });
 
   // Files: every file chosen or dropped is held by its name; while the document has
   // not been opened, a single one answers the question for it.
   function hold(entries) {
+    if (!running) return;
     for (const entry of entries) {
       const name = latin1Name(entry.name);
       held.set(name, entry.folder ? { folder: true, original: entry.name } : { file: entry.file, original: entry.name });
     }
+    if (entries.length > 0) {
+      chosen.textContent = entries.map((entry) => entry.name).join(', ');
+      hint.hidden = true;
+    }
+    showHeld();
+    if (entries.length === 1 && !documentFile) push({ answer: latin1Name(entries[0].name) });
+    canvas.focus();
+  }
+  function showHeld() {
     heldList.textContent = held.size === 0 ? '' : 'On this page: ' + [...held].map(([name, entry]) => {
       const what = entry.folder ? 'a folder' : entry.file.size.toLocaleString('en') + ' bytes';
       return (entry.original === name ? name : entry.original + ' (held as ' + name + ')') + ', ' + what;
     }).join('; ');
-    if (entries.length === 1 && !documentFile && running) push({ answer: latin1Name(entries[0].name) });
-    canvas.focus();
   }
   chooser.addEventListener('change', () => {
     hold([...chooser.files].map((file) => ({ name: file.name, file })));
@@ -159,6 +210,11 @@ var KelvantoPage = (() => {
     return entry ? (entry.folder ? 2 : 1) : 0;
   }
 
+  // The syntax file is asked for before the document is given; from then on the run
+  // keeps what the check box said.
+  wantSyntax.addEventListener('change', () => { syntaxField.disabled = !wantSyntax.checked; });
+  function syntaxName() { return wantSyntax.checked ? latin1Name(syntaxField.value.trim()) : ''; }
+
   function openDocument(name) {
     const entry = held.get(name);
     if (!entry || !entry.file) {
@@ -166,7 +222,9 @@ var KelvantoPage = (() => {
       return -1;
     }
     documentFile = entry.file;
-    current = upcoming = null;
+    current = null;
+    upcoming = [];
+    wantSyntax.disabled = syntaxField.disabled = true;
     return documentFile.size;
   }
 
@@ -181,19 +239,22 @@ var KelvantoPage = (() => {
     if (!current || current.index !== index || size > SLICE_OVERLAP) return -2;
     const from = offset - index * SLICE_STEP;
     const count = Math.max(0, Math.min(size, current.bytes.length - from));
-    HEAPU8.set(current.bytes.subarray(from, from + count), pointer);
+    heap().set(current.bytes.subarray(from, from + count), pointer);
     return count;
   }
   async function fetchSlice(offset) {
     const index = Math.floor(offset / SLICE_STEP);
     try {
-      const promise = upcoming && upcoming.index === index ? upcoming.promise : loadSlice(index);
-      upcoming = null;
+      while (upcoming.length && upcoming[0].index < index) upcoming.shift();
+      const promise = upcoming.length && upcoming[0].index === index ? upcoming.shift().promise : loadSlice(index);
       current = null;
       current = { index, bytes: await promise };
-      if ((index + 1) * SLICE_STEP < documentFile.size) {
-        upcoming = { index: index + 1, promise: loadSlice(index + 1) };
-        upcoming.promise.catch(() => {});  // its error counts when it is needed
+      // The slices after it are read meanwhile.
+      for (let next = upcoming.length ? upcoming[upcoming.length - 1].index + 1 : index + 1;
+        upcoming.length < SLICES_AHEAD && next * SLICE_STEP < documentFile.size; ++next) {
+        const slice = { index: next, promise: loadSlice(next) };
+        slice.promise.catch(() => {});  // its error counts when it is needed
+        upcoming.push(slice);
       }
       return 0;
     } catch (error) {
@@ -202,19 +263,26 @@ var KelvantoPage = (() => {
     }
   }
 
-  // The output: streamed to a file the user picks where the browser offers a save
-  // picker (the picked file takes the bytes only when the run closes it), otherwise
-  // kept here and offered as a download when it is complete.
+  // An output (the output file, or the syntax file): streamed to a file the user picks
+  // where the browser offers a save picker (the picked file takes the bytes only when
+  // the run closes it), otherwise kept as parts of a download offered when it is
+  // complete. Either way its bytes are gathered into pieces of GATHER_AT bytes: a
+  // write to the picked file, or a part of the download.
+  // The program waits for the writes to a picked file once DRAIN_AT bytes are on their
+  // way, so that they never pile up in memory.
+  const DRAIN = 1;
+  const GATHER_AT = 4 << 20;
+  const DRAIN_AT = 12 << 20;
   async function openOutput(name) {
-    output = null;
+    const output = { name, size: 0, gathered: [], gatheredSize: 0, isSyntax: name === syntaxName(),
+                     start: [], startSize: 0 };
     if (typeof window.showSaveFilePicker === 'function') {
       try {
         const handle = await window.showSaveFilePicker({ suggestedName: name });
-        output = { name, writable: await handle.createWritable(), shown: handle.name, size: 0, pending: 0,
-                   writes: Promise.resolve(), failure: '', gathered: [], gatheredSize: 0 };
-        output.line = note('The output ' + name + ' goes to the file you picked, ' + handle.name +
-                           ', which keeps what it holds until the run completes.');
-        return 0;
+        Object.assign(output, { writable: await handle.createWritable(), shown: handle.name, pending: 0,
+                                writes: Promise.resolve(), inFlight: [], failure: '' });
+        output.line = note('The ' + (output.isSyntax ? 'syntax file ' : 'output ') + name +
+                           ' goes to the file you picked, ' + handle.name + ', which keeps what it holds until the run completes.');
       } catch (error) {
         // A picker closed without a choice, or one the browser would not show: the
         // output is kept for a download instead.
@@ -224,91 +292,128 @@ var KelvantoPage = (() => {
         }
       }
     }
-    output = { name, parts: [], size: 0 };
-    output.line = note('The output ' + name + ' is kept on this page and offered as a download when the run completes.');
-    return 0;
-  }
-  // Writes to a picked file go on in the background, gathered into writes of
-  // GATHER_AT bytes; the program waits for them once DRAIN_AT bytes are on their way,
-  // so that they never pile up in memory.
-  const DRAIN = 1;
-  const GATHER_AT = 4 << 20;
-  const DRAIN_AT = 12 << 20;
-  function sendGathered(target) {
-    if (target.gathered.length === 0) return;
-    const blob = new Blob(target.gathered);
-    target.gathered = [];
-    target.writes = target.writes.then(() => (target.failure ? null : target.writable.write(blob))).then(
-      () => { target.pending -= blob.size; },
-      (error) => { target.failure = target.failure || describe(error); });
-  }
-  function writeOutput(pointer, size) {
-    const bytes = HEAPU8.slice(pointer, pointer + size);
-    output.size += size;
     if (!output.writable) {
-      output.parts.push(bytes);
-      return 0;
+      output.parts = [];
+      output.line = note('The ' + (output.isSyntax ? 'syntax file ' : 'output ') + name +
+                         ' is kept on this page and offered as a download when the run completes.');
+    }
+    outputs.push(output);
+    return outputs.length - 1;
+  }
+  function sendGathered(output) {
+    if (output.gathered.length === 0) return;
+    const blob = new Blob(output.gathered);
+    output.gathered = [];
+    output.gatheredSize = 0;
+    if (!output.writable) {
+      output.parts.push(blob);
+      return;
+    }
+    // The stream takes its writes in turn; the program goes on meanwhile.
+    const write = output.writable.write(blob).then(
+      () => { output.pending -= blob.size; },
+      (error) => { output.failure = output.failure || describe(error); });
+    output.inFlight.push(write);
+    write.then(() => output.inFlight.shift());
+    output.writes = write;
+  }
+  // The bytes go straight from the program's memory into a Blob, which the browser
+  // keeps outside the page: the page itself holds no copy of them, but for the
+  // beginning that the preview shows.
+  function writeOutput(number, pointer, size) {
+    const output = outputs[number];
+    const bytes = heap().subarray(pointer, pointer + size);
+    output.size += size;
+    if (output.startSize < PREVIEW_BYTES) {
+      output.start.push(bytes.slice(0, PREVIEW_BYTES - output.startSize));
+      output.startSize += output.start[output.start.length - 1].length;
     }
     if (output.failure) {
       lastError = output.failure;
       return -1;
     }
-    output.pending += size;
-    output.gathered.push(bytes);
+    if (output.writable) output.pending += size;
+    output.gathered.push(new Blob([bytes]));
     output.gatheredSize += size;
-    if (output.gatheredSize >= GATHER_AT) {
-      output.gatheredSize = 0;
-      sendGathered(output);
-    }
-    return output.pending >= DRAIN_AT ? DRAIN : 0;
+    if (output.gatheredSize >= GATHER_AT) sendGathered(output);
+    return output.writable && output.pending >= DRAIN_AT ? DRAIN : 0;
   }
-  async function drainOutput() {
-    await output.writes;
+  // The program waits until the writes on their way are down to half of DRAIN_AT, so
+  // that the stream never runs dry while it waits.
+  async function drainOutput(number) {
+    const output = outputs[number];
+    while (output.pending >= DRAIN_AT / 2 && output.inFlight.length && !output.failure) await output.inFlight[0];
     if (output.failure) {
       lastError = output.failure;
       return -1;
     }
     return 0;
   }
-  async function closeOutput() {
-    const finished = output;
-    output = null;
-    if (finished.writable) {
+  async function closeOutput(number) {
+    const output = outputs[number];
+    outputs[number] = null;
+    const what = output.isSyntax ? 'syntax file ' : 'output ';
+    sendGathered(output);
+    if (output.writable) {
       try {
-        sendGathered(finished);
-        await finished.writes;
-        if (finished.failure) throw new Error(finished.failure);
-        await finished.writable.close();
+        await output.writes;
+        if (output.failure) throw new Error(output.failure);
+        await output.writable.close();
       } catch (error) {
         lastError = describe(error);
-        finished.line.textContent = 'The output ' + finished.name + ' could not be written: ' + lastError + '.';
+        output.line.textContent = 'The ' + what + output.name + ' could not be written: ' + lastError + '.';
         return -1;
       }
-      finished.line.textContent = 'The output ' + finished.name + ' is complete in the file you picked, ' + finished.shown + '.';
-      return 0;
+      output.line.textContent = 'The ' + what + output.name + ' is complete in the file you picked, ' + output.shown + '.';
+    } else {
+      const url = URL.createObjectURL(new Blob(output.parts, { type: 'application/octet-stream' }));
+      output.parts = null;
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = output.name;
+      link.id = output.isSyntax ? 'download-syntax' : 'download';
+      link.textContent = 'Download ' + output.name + ' (' + output.size.toLocaleString('en') + ' bytes)';
+      output.line.textContent = 'The ' + what + 'is complete: ';
+      output.line.append(link);
+      link.click();
     }
-    const url = URL.createObjectURL(new Blob(finished.parts, { type: 'application/octet-stream' }));
-    finished.parts = null;
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = finished.name;
-    link.id = 'download';
-    link.textContent = 'Download ' + finished.name + ' (' + finished.size.toLocaleString('en') + ' bytes)';
-    finished.line.textContent = 'The output is complete: ';
-    finished.line.append(link);
-    link.click();
+    if (!output.isSyntax) showPreview(output);
     return 0;
   }
-  function abandonOutput() {
+  function abandonOutput(number) {
+    const output = outputs[number];
     if (!output) return;
+    outputs[number] = null;
     if (output.writable) output.writable.abort().catch(() => {});
-    output.line.textContent = 'The output ' + output.name + ' was not finished: ' +
+    output.line.textContent = 'The ' + (output.isSyntax ? 'syntax file ' : 'output ') + output.name + ' was not finished: ' +
       (output.writable ? 'the file you picked keeps what it held.' : 'nothing is offered for download.');
-    output = null;
+  }
+
+  // What was made: the output's dictionary (its lines up to the begin-data line) and
+  // the data lines after it, as many as PREVIEW_DATA_LINES, each with its line feed as
+  // the output holds it.
+  function showPreview(output) {
+    const start = new Uint8Array(output.startSize);
+    let at = 0;
+    for (const part of output.start) {
+      start.set(part, at);
+      at += part.length;
+    }
+    output.start = null;
+    let text = latin1Text(start);
+    if (output.size > output.startSize) text = text.slice(0, text.lastIndexOf('\n') + 1);  // no line cut off
+    const lines = text.match(/[^\n]*\n|[^\n]+$/g) || [];
+    const begins = lines.findIndex((line) => line.replace(/\r?\n$/, '') === DATA_BEGINS);
+    const shown = begins < 0 ? lines : lines.slice(0, begins + 1 + PREVIEW_DATA_LINES);
+    preview.textContent = shown.join('');
+    document.getElementById('preview-title').textContent = shown.length === lines.length && output.size === output.startSize
+      ? 'What ' + output.name + ' holds:'
+      : 'The beginning of ' + output.name + (begins < 0 ? ':' : ': its dictionary and first data lines');
+    made.hidden = false;
   }
 
   function showPicture(pointer) {
-    picture.data.set(HEAPU8.subarray(pointer, pointer + 640 * 480 * 4));
+    picture.data.set(heap().subarray(pointer, pointer + 640 * 480 * 4));
     context.putImageData(picture, 0, 0);
   }
 
@@ -336,12 +441,14 @@ var KelvantoPage = (() => {
     exitLine.textContent = 'Exit status ' + status + (meanings[status] ? ': ' + meanings[status] + '.' : '.');
     document.body.dataset.status = status;
     setState('finished');
+    again.hidden = false;
   }
   function failed(what) {
     running = false;
     stderrLines.textContent = 'kelvanto: the program failed: ' + what + '\n';
-    exitLine.textContent = 'The program failed; reload the page to start again.';
+    exitLine.textContent = 'The program failed.';
     setState('failed');
+    again.hidden = false;
   }
 
   // Closing the tab ends the run; the browser asks first once a document is open.
@@ -352,14 +459,58 @@ var KelvantoPage = (() => {
     }
   });
 
-  canvas.focus();
+  // A run: a fresh instance of the program, and the page as it was when loaded (the
+  // files given for the last run are let go; the syntax file's check box stays).
+  function start() {
+    held = new Map();
+    events = [];
+    waiter = null;
+    typed = 0;
+    answer = '';
+    documentFile = current = null;
+    upcoming = [];
+    outputs = [];
+    lastError = '';
+    running = true;
+    heap = null;
+    runs += 1;
+    document.body.dataset.runs = runs;
+    delete document.body.dataset.status;
+    delete document.body.dataset.reads;
+    setState('starting');
+    chosen.textContent = 'No file chosen';
+    showHeld();
+    hint.hidden = true;
+    made.hidden = true;
+    preview.textContent = '';
+    notes.textContent = stderrLines.textContent = exitLine.textContent = '';
+    again.hidden = true;
+    wantSyntax.disabled = false;
+    syntaxField.disabled = !wantSyntax.checked;
+    // The program with vector instructions where the browser has them, else the plain
+    // one (which a test may ask for).
+    const plain = window.kelvantoPlainProgram === true || !WebAssembly.validate(SIMD_PROBE);
+    document.body.dataset.program = plain ? 'plain' : 'vector';
+    (plain ? createKelvantoPlain : createKelvanto)({
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      onAbort: (what) => failed(what),
+    }).catch((error) => failed(describe(error)));
+    canvas.focus({ preventScroll: true });
+  }
+  again.addEventListener('click', () => {
+    if (!running) start();
+  });
   return {
+    start, attach: (memory) => { heap = memory; },
+    // The size of the last run's memory, for the benchmark.
+    memoryBytes: () => (heap ? heap().length : 0),
     nextEvent, answerText: () => answer, showPicture, yieldToPage, reading, heldKind, openDocument, readHeldSlice,
-    fetchSlice, openOutput, writeOutput, drainOutput, closeOutput, abandonOutput, errorText: () => lastError, finished, failed,
-    stringFromMemory, copyToMemory,
+    fetchSlice, openOutput, writeOutput, drainOutput, closeOutput, abandonOutput, syntaxName,
+    errorText: () => lastError, finished, failed, stringFromMemory, copyToMemory,
   };
 })();
 
-Module['print'] = (text) => console.log(text);
-Module['printErr'] = (text) => console.warn(text);
-Module['onAbort'] = (what) => KelvantoPage.failed(what);
+// The programs' scripts may still be on their way (the served page loads them apart).
+if (typeof createKelvanto === 'function' && typeof createKelvantoPlain === 'function') KelvantoPage.start();
+else window.addEventListener('load', KelvantoPage.start);

@@ -67,4 +67,10 @@ bool equals_any_padded(std::string_view text, int width, std::initializer_list<s
 // True when the first length characters of text are exactly one of the keywords.
 bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> keywords);
 
+// The most bytes of a document's text that a note on standard error shows; a longer
+// text is shown by its first SHOWN_LENGTH bytes (less the start of a UTF-8 character
+// that the cut would split) and "...".
+inline constexpr std::size_t SHOWN_LENGTH = 40;
+std::string shown_text(std::string_view text);
+
 }  // namespace kelvanto

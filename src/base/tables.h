@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,26 @@
 #include "base/one_based.h"
 
 namespace kelvanto {
+
+// What the conversion kept otherwise than the document wrote it, for one kind of loss:
+// how many, the document line of the first, and what the first showed (as the note on
+// standard error shows it; empty where the line says enough).
+struct LossNote {
+  std::int64_t count = 0;
+  std::int64_t first_line = 0;
+  std::string first;
+};
+
+// The kinds of loss that the data lines are looked at for, in the order the notes
+// give them.
+enum DataLossKind : int {
+  EMPTY_FIELD,       // two commas with only blanks or tabs between them (lines)
+  JOINED_BY_LETTER,  // a digit, letters, then a digit or a sign (values)
+  JOINED_BY_MINUS,   // a digit, a minus and a digit (values)
+  QUOTES,            // a quote or an apostrophe (lines)
+  LEADING_ZERO,      // a whole number of two or more digits that begins with 0 (values)
+  DATA_LOSS_KINDS
+};
 
 // The shared tables of one run. The driver owns one instance for the whole run and
 // hands it to the stages; each stage that fills a table initialises it first. The
@@ -63,6 +84,13 @@ struct RunTables {
   bool ended_before_data = false;
   std::int64_t keyword_case_line = 0;
   std::string keyword_case_text;
+
+  // What the data lines lose, by kind (DataLossKind).
+  std::array<LossNote, DATA_LOSS_KINDS> data_losses;
+  // Variable names and label texts cut to their 15 characters. The first name is shown
+  // as "NAME as CUT", the first label as "VARIABLE, code CODE: \"TEXT\"".
+  LossNote cut_names;
+  LossNote cut_labels;
 };
 
 // Appends name as the next variable.

@@ -6,9 +6,6 @@
 namespace kelvanto {
 namespace {
 
-// How much of the line the hint quotes.
-constexpr std::size_t QUOTED_LENGTH = 40;
-
 char lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
 bool begins_in_any_case(std::string_view text, std::string_view keyword) {
@@ -28,14 +25,7 @@ void note_keyword_in_other_case(RunTables& tables, const document_line& line, bo
     return;
   tables.keyword_case_line = tables.header_line_count;
   const std::string_view shown = text.substr(0, static_cast<std::size_t>(line.end > 0 ? line.end - 1 : 0));
-  if (shown.size() <= QUOTED_LENGTH) {
-    tables.keyword_case_text = shown;
-    return;
-  }
-  // A longer line is cut before the UTF-8 character that the cut would split.
-  std::size_t cut = QUOTED_LENGTH;
-  while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-  tables.keyword_case_text = std::string(shown.substr(0, cut)) + "...";
+  tables.keyword_case_text = shown_text(shown);
 }
 
 }  // namespace kelvanto

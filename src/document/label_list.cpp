@@ -65,6 +65,17 @@ void store_label_text(RunTables& tables, const LabelText& buffer, bool& stored) 
   stored = true;
 }
 
+// A label text of more than LABEL_LENGTH characters is cut; the first such label is
+// kept, with its variable and code, for the run's notes.
+void note_cut_label(RunTables& tables, int v, const std::string& written) {
+  LossNote& cut = tables.cut_labels;
+  if (cut.count++ > 0) return;
+  const std::string_view name = tables.variable_names[v].view();
+  cut.first_line = tables.header_line_count;
+  cut.first = std::string(name.substr(0, name.find_last_not_of(' ') + 1)) + ", code " +
+              std::to_string(tables.label_codes[tables.label_total]) + ": \"" + shown_text(written) + "\"";
+}
+
 // How a label text ended: the list goes on with the next code, or it is over.
 enum class TextEnd { next_code, list_over };
 
@@ -77,12 +88,18 @@ TextEnd read_label_text(LabelLine& label_line, int v, int& position, bool& store
   LabelText buffer;
   int count = 0;
   bool cut = false;
+  // The text as written, as far as a note shows it.
+  std::string written;
+  const auto store = [&] {
+    store_label_text(tables, buffer, stored);
+    if (cut) note_cut_label(tables, v, written);
+  };
   bool single_quoted = false;
   bool double_quoted = false;
   for (;;) {
     const bool quoted = single_quoted || double_quoted;
     if (!advance(label_line, position, ScanOf::text, quoted)) {
-      if (count > 0) store_label_text(tables, buffer, stored);
+      if (count > 0) store();
       // A quote left open ends with its line; the list goes on over the next line when
       // this one ends with a comma.
       return quoted && label_line.line.ends_with_comma ? TextEnd::next_code : TextEnd::list_over;
@@ -90,19 +107,19 @@ TextEnd read_label_text(LabelLine& label_line, int v, int& position, bool& store
     const char ch = label_line.line.at(position);
     if (!quoted && (ch == ',' || ch == ' ')) {
       if (count > 0) {
-        store_label_text(tables, buffer, stored);
+        store();
         return TextEnd::next_code;
       }
     } else if ((single_quoted && ch == '\'') || (double_quoted && ch == '"')) {
       if (count > 0) {
-        store_label_text(tables, buffer, stored);
+        store();
       } else {
         take_back_label(tables, v);
       }
       return TextEnd::next_code;
     } else if (!quoted && ch == '}') {
       if (count > 0) {
-        store_label_text(tables, buffer, stored);
+        store();
       } else {
         take_back_label(tables, v);
       }
@@ -111,11 +128,14 @@ TextEnd read_label_text(LabelLine& label_line, int v, int& position, bool& store
       single_quoted = true;
     } else if (count == 0 && ch == '"') {
       double_quoted = true;
-    } else if (count < LABEL_LENGTH) {
-      buffer[++count] = ch;
-    } else if (!cut) {
-      cut = true;
-      blank_cut_character(buffer, ch);
+    } else {
+      if (written.size() <= SHOWN_LENGTH) written += ch;
+      if (count < LABEL_LENGTH) {
+        buffer[++count] = ch;
+      } else if (!cut) {
+        cut = true;
+        blank_cut_character(buffer, ch);
+      }
     }
   }
 }

@@ -24,6 +24,7 @@ void clear_label_tables(HeaderReading& reading, RunTables& tables) {
   tables.label_codes.assign(0, 0);
   tables.label_texts.assign(0, LabelText{});
   tables.label_total = 0;
+  tables.cut_labels = LossNote{};
   reading.label_dialogs.undefined_count = 0;
 }
 

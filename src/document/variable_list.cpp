@@ -22,6 +22,21 @@ void store_name(HeaderReading& reading, RunTables& tables, Name word) {
   show_in_name_panel(reading, tables, tables.variable_count);
 }
 
+// A word of more than NAME_LENGTH characters is cut; the first such name is kept, as
+// written, for the run's notes. The word ends before position.
+void note_cut_name(RunTables& tables, std::string_view text, int position, const Name& word) {
+  int first = position - 1;
+  while (first > 1 && !is_separator(text[static_cast<std::size_t>(first - 2)])) --first;
+  const int length = position - first;
+  if (length <= NAME_LENGTH) return;
+  LossNote& cut = tables.cut_names;
+  if (cut.count++ > 0) return;
+  cut.first_line = tables.header_line_count;
+  const std::string_view cut_word = word.view();
+  cut.first = shown_text(text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(length))) +
+              " as " + std::string(cut_word.substr(0, cut_word.find_last_not_of(' ') + 1));
+}
+
 void store_names_of_line(HeaderReading& reading, RunTables& tables, const document_line& line) {
   int position = 1;
   for (;;) {
@@ -29,6 +44,7 @@ void store_names_of_line(HeaderReading& reading, RunTables& tables, const docume
     bool no_word = false;
     next_word(word, line.text, line.end, position, no_word);
     if (no_word) return;
+    note_cut_name(tables, line.text, position, word);
     store_name(reading, tables, word);
     if (position >= line.end) return;
   }
@@ -82,6 +98,7 @@ void read_variable_list(HeaderReading& reading, RunTables& tables) {
   tables.variable_numbers.clear();
   tables.variable_count = 0;
   tables.header_line_count = 0;
+  tables.cut_names = LossNote{};
 
   document_line line;
   bool line_in_hand = find_header_line(reading, tables, line);

@@ -108,12 +108,51 @@ std::vector<std::string> keyword_case_notes(const RunTables& tables) {
           "\"; the keywords are written in lower case"};
 }
 
+std::vector<std::string> loss_notes(const RunTables& tables) {
+  std::vector<std::string> notes;
+  // "1 value was", "2 values were": the count, its noun and the verb that agrees.
+  const auto counted = [](std::int64_t count, const char* noun, const char* one, const char* more) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s") + " " + (count == 1 ? one : more);
+  };
+  const auto at = [](const LossNote& note) {
+    return "(first on line " + std::to_string(note.first_line) +
+           (note.first.empty() ? "" : ": " + note.first) + ")";
+  };
+  const LossNote* const data = tables.data_losses.data();
+  if (const LossNote& note = data[EMPTY_FIELD]; note.count > 0)
+    notes.push_back(counted(note.count, "data line", "has", "have") + " empty fields between commas " +
+                    at(note) +
+                    "; an empty field is no value, so the values after it belong to the next variables: "
+                    "write ^ for a missing value");
+  if (const LossNote& note = data[JOINED_BY_LETTER]; note.count > 0)
+    notes.push_back(counted(note.count, "value", "holds letters and was", "hold letters and were") +
+                    " read as several values " + at(note));
+  if (const LossNote& note = data[JOINED_BY_MINUS]; note.count > 0)
+    notes.push_back(
+        counted(note.count, "value", "with a minus after a digit was", "with a minus after a digit were") +
+        " read as several values, the later ones negative " + at(note));
+  if (const LossNote& note = data[QUOTES]; note.count > 0)
+    notes.push_back(counted(note.count, "data line", "holds", "hold") +
+                    " quotes, which the data section reads as separators " + at(note));
+  if (const LossNote& note = data[LEADING_ZERO]; note.count > 0)
+    notes.push_back(counted(note.count, "value", "lost its", "lost their") + " leading zeros " + at(note));
+  if (tables.cut_names.count > 0)
+    notes.push_back(counted(tables.cut_names.count, "variable name", "was", "were") + " cut to " +
+                    std::to_string(NAME_LENGTH) + " characters " + at(tables.cut_names));
+  if (tables.cut_labels.count > 0)
+    notes.push_back(counted(tables.cut_labels.count, "value label", "was", "were") + " cut to " +
+                    std::to_string(LABEL_LENGTH) + " characters (first: " + tables.cut_labels.first + ")");
+  return notes;
+}
+
 RunOutcome run_program(Session& session, RunTables& tables) {
   RunOutcome outcome;
   try {
     const std::vector<std::string> side_notes = convert(session, tables);
     outcome.exit_status = EXIT_COMPLETED;
     outcome.notes = uneven_case_notes(tables);
+    const std::vector<std::string> losses = loss_notes(tables);
+    outcome.notes.insert(outcome.notes.end(), losses.begin(), losses.end());
     outcome.notes.insert(outcome.notes.end(), side_notes.begin(), side_notes.end());
   } catch (const RunStopped&) {
     discard_files(session);

@@ -158,6 +158,42 @@ TEST(Driver, AStopAtTheEndOfTheDocumentNamesAKeywordInOtherLetterCase) {
   }
 }
 
+// One line per kind of loss, in a fixed order, with the count in the right number.
+TEST(Driver, LossNotesAgreeWithTheirCounts) {
+  RunTables tables;
+  EXPECT_TRUE(loss_notes(tables).empty());
+  const auto note = [](std::int64_t count, std::int64_t line, std::string first) {
+    return LossNote{count, line, std::move(first)};
+  };
+  tables.data_losses[EMPTY_FIELD] = note(1, 4, "");
+  tables.data_losses[JOINED_BY_LETTER] = note(1, 5, "3.5e3");
+  tables.data_losses[JOINED_BY_MINUS] = note(1, 6, "10-20");
+  tables.data_losses[QUOTES] = note(1, 7, "");
+  tables.data_losses[LEADING_ZERO] = note(1, 8, "01234");
+  tables.cut_names = note(1, 2, "respondent_number as respondent_numb");
+  tables.cut_labels = note(1, 3, "sex, code 2: \"very dissatisfied\"");
+  EXPECT_EQ(
+      loss_notes(tables),
+      (std::vector<std::string>{
+          "1 data line has empty fields between commas (first on line 4); an empty field is no value, so the "
+          "values after it belong to the next variables: write ^ for a missing value",
+          "1 value holds letters and was read as several values (first on line 5: 3.5e3)",
+          "1 value with a minus after a digit was read as several values, the later ones negative (first on "
+          "line 6: 10-20)",
+          "1 data line holds quotes, which the data section reads as separators (first on line 7)",
+          "1 value lost its leading zeros (first on line 8: 01234)",
+          "1 variable name was cut to 15 characters (first on line 2: respondent_number as respondent_numb)",
+          "1 value label was cut to 15 characters (first: sex, code 2: \"very dissatisfied\")"}));
+  tables.data_losses[QUOTES].count = 3;
+  tables.data_losses[LEADING_ZERO].count = 2;
+  tables.data_losses[EMPTY_FIELD].count = 0;
+  const std::vector<std::string> notes = loss_notes(tables);
+  ASSERT_EQ(notes.size(), 6u);
+  EXPECT_EQ(notes[2],
+            "3 data lines hold quotes, which the data section reads as separators (first on line 7)");
+  EXPECT_EQ(notes[3], "2 values lost their leading zeros (first on line 8: 01234)");
+}
+
 TEST(PauseAndStop, ReturnsToTextModeWithTheStopMessageAndStatus1) {
   TestPlatform t({"typed text is ignored"});
   t.video.set_video_mode(GRAPHICS_MODE);

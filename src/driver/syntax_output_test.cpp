@@ -177,11 +177,11 @@ TEST(SyntaxOutput, WhatTheSyntaxReadsOtherwiseIsAmongTheRunsNotes) {
   r.t.files.files["doc.txt"] = "variables\n1st to\nbegin data\n1 2\n";
   const RunOutcome outcome = r.run();
   EXPECT_EQ(outcome.exit_status, EXIT_COMPLETED);
-  ASSERT_EQ(outcome.notes.size(), 2u);
+  ASSERT_EQ(outcome.notes.size(), 1u);
   EXPECT_EQ(
       outcome.notes[0],
-      "the syntax file names variable 1 (1st) v1st, a name PSPP takes; its own name is its variable label "
-      "there");
+      "the syntax file renames 2 variables that PSPP would not take (first: variable 1, 1st as v1st); their "
+      "own names are their variable labels");
 }
 
 }  // namespace

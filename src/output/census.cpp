@@ -20,6 +20,9 @@ void take_census(DataPasses& passes, RunTables& tables) {
   tables.long_case_count = figures.long_case_count;
   tables.first_long_line =
       figures.long_case_count > 0 ? tables.header_line_count + figures.first_long_case : 0;
+  put_losses(figures.losses, tables.data_losses);
+  for (LossNote& note : tables.data_losses)
+    if (note.count > 0) note.first_line += tables.header_line_count;
   // The counts keep their columns while they fit and take more when they need them.
   const std::string message = " there were " + right_justified_min(tables.case_count, 7) + " cases and" +
                               right_justified_min(tables.variable_count, 4) + " variables.`";

@@ -17,6 +17,7 @@
 #include "output/case_reader.h"
 #include "output/field_text.h"
 #include "output/line_window.h"
+#include "output/loss_lines.h"
 #include "output/value_scan.h"
 
 #ifdef __SSE2__
@@ -54,6 +55,8 @@ struct Block {
   std::vector<std::uint8_t> line_figures, figure_maxima;  // 16 bytes at a time
   std::int64_t short_count = 0, first_short = 0;
   std::int64_t long_count = 0, first_long = 0;
+  // What its lines lose, numbered from its first line.
+  LossTally losses;
 
   // Data pass: the lines written, where the block's unwritten lines begin, and whether
   // the scan stopped at a line whose values no longer fit their fields.
@@ -392,12 +395,16 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int var
   census_lines(block, variable_count);
 }
 
-void census_scan(Block& block, int variable_count) {
+// A block's scans are functions of their own, never inlined into the pass's loop: the
+// page's build names them as code that never waits for the browser.
+[[gnu::noinline]] void census_scan(Block& block, int variable_count) {
   classify_block(block);
   if (use_bit_instructions())
     census_lines_with_bits(block, variable_count);
   else
     census_lines_plain(block, variable_count);
+  block.losses = LossTally{};
+  tally_block_losses(block.text.data(), block.size, block.masks.data(), block.losses);
 }
 
 // The fixed part of every data line: its length, the fields, and a blank line to start
@@ -656,7 +663,7 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void data_lines_with_bits(Block& block, std::size
   data_lines<false>(block, from, shape);
 }
 
-void data_scan(Block& block, std::size_t from, const DataShape& shape) {
+[[gnu::noinline]] void data_scan(Block& block, std::size_t from, const DataShape& shape) {
   if (from == 0) classify_block(block);
   if (use_bit_instructions())
     data_lines_with_bits(block, from, shape);
@@ -747,6 +754,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
       note_long(figures.case_count + block.first_long);
       figures.long_case_count += block.long_count - 1;
     }
+    add_later_tally(figures.losses, block.losses, figures.case_count);
     figures.case_count += block.lines;
     lines_done(block.lines);
     return false;
@@ -754,7 +762,20 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   CaseRecord record;
   record.keep_values = false;
   record.keep_tokens = false;
+  LineLossCheck loss_check;
   const auto long_line = [&] {
+    // What the line loses is looked at first, piece by piece; then the line is read again
+    // as a case.
+    LinePiece piece;
+    if (!document.start_line(piece)) return true;
+    loss_check.start_line(figures.case_count + 1);
+    for (;;) {
+      loss_check.take(piece.text, figures.losses);
+      if (piece.last) break;
+      piece = document.next_piece();
+    }
+    loss_check.end_line(figures.losses);
+    document.step_back();
     if (!read_case(document, variable_count, record, figures.max_width, figures.max_decimals,
                    figures.max_int_part))
       return true;

@@ -8,6 +8,7 @@
 
 #include "base/one_based.h"
 #include "base/tables.h"
+#include "output/document_losses.h"
 #include "platform/file_services.h"
 
 namespace kelvanto {
@@ -38,6 +39,8 @@ struct CensusFigures {
   std::int64_t first_short_case = 0;
   std::int64_t long_case_count = 0;
   std::int64_t first_long_case = 0;
+  // What the lines lose, the lines numbered as the cases are.
+  LossTally losses;
 };
 
 // Called from the calling thread with the number of lines just dealt with.

@@ -9,6 +9,7 @@
 
 #include "base/run_errors.h"
 #include "output/case_reader.h"
+#include "output/document_losses.h"
 #include "output/field_layout.h"
 #include "output/field_text.h"
 #include "output/value_scan.h"
@@ -49,6 +50,11 @@ Reference reference_passes(const std::string& text, RunTables& tables) {
       if (c.long_case_count++ == 0) c.first_long_case = c.case_count;
     }
   }
+  // What the lines lose, by the rules applied to each whole line.
+  document->rewind();
+  std::string line;
+  for (std::int64_t number = 1; read_whole_line(*document, line); ++number)
+    check_line_losses(line, number, c.losses);
   tables.case_count = c.case_count;
   tables.max_width = c.max_width;
   tables.max_decimals = c.max_decimals;
@@ -82,14 +88,15 @@ std::string random_value(std::mt19937& rng) {
 }
 
 std::string random_document(std::mt19937& rng, int variables) {
-  static const char* const separators[] = {" ", ",", ";  ", "\t", " x ", "  "};
+  // Some of them join values, or leave an empty field, a quote, a letter after a digit.
+  static const char* const separators[] = {" ", ",", ";  ", "\t", " x ", "  ", ", ,", "e", "'", "kg "};
   std::string text;
   const int lines = static_cast<int>(rng() % 120);
   for (int n = 0; n < lines; ++n) {
     const int values = static_cast<int>(rng() % (variables + 3));
     for (int v = 0; v < values; ++v) {
       text += random_value(rng);
-      text += separators[rng() % 6];
+      text += separators[rng() % (sizeof separators / sizeof separators[0])];
     }
     if (rng() % 40 == 0) text.append(300 + rng() % 3000, ' ');  // a line far longer than a small block
     text += rng() % 5 == 0 ? "\r\n" : "\n";
@@ -140,6 +147,15 @@ TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
       EXPECT_EQ(census.first_short_case, expected.census.first_short_case);
       EXPECT_EQ(census.long_case_count, expected.census.long_case_count);
       EXPECT_EQ(census.first_long_case, expected.census.first_long_case);
+      for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind) {
+        const LossTally::Kind& found = census.losses.kinds[kind];
+        const LossTally::Kind& want = expected.census.losses.kinds[kind];
+        EXPECT_EQ(found.count, want.count) << "kind " << kind;
+        EXPECT_EQ(found.first_line, want.first_line) << "kind " << kind;
+        EXPECT_EQ(std::string_view(found.first.bytes.data(), found.first.length),
+                  std::string_view(want.first.bytes.data(), want.first.length))
+            << "kind " << kind;
+      }
 
       document->rewind();
       std::string written;

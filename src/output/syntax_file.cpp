@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "output/dictionary_section.h"
 #include "output/field_layout.h"
@@ -132,6 +134,29 @@ std::string variable_text(const RunTables& tables, int variable) {
          trimmed_right(tables.variable_names[variable].view()) + ")";
 }
 
+// The variables of one kind of note, for the line on standard error that counts them
+// and names the first.
+struct NotedVariables {
+  std::int64_t count = 0;
+  int first = 0;
+  std::string first_detail;  // what the note says of the first, after its name
+  bool any_labelled = false;
+
+  void add(int variable, const std::string& detail) {
+    if (count++ == 0) {
+      first = variable;
+      first_detail = detail;
+    }
+  }
+  // "3 variables" and "(first: variable 2, x, detail)"; for one variable, "1 variable"
+  // and "(variable 2, x, detail)".
+  std::string counted() const { return std::to_string(count) + (count == 1 ? " variable" : " variables"); }
+  std::string first_text(const RunTables& tables) const {
+    return std::string("(") + (count == 1 ? "" : "first: ") + "variable " + std::to_string(first) + ", " +
+           trimmed_right(tables.variable_names[first].view()) + first_detail + ")";
+  }
+};
+
 }  // namespace
 
 std::string syntax_string(std::string_view text) {
@@ -155,24 +180,48 @@ std::string syntax_string(std::string_view text) {
   return quoted + "'";
 }
 
-OneBased<std::string> syntax_names(const RunTables& tables) {
+OneBased<std::string> syntax_names(const RunTables& tables, std::int64_t* names_tried) {
   OneBased<std::string> names;
   names.assign(tables.variable_count, std::string());
-  std::set<std::string> taken;  // in capitals
+  std::unordered_set<std::string> taken;  // in capitals
+  std::int64_t tried = 0;
   // A name PSPP takes stays as it is, unless an earlier variable has it in other letter
   // case; the names made for the others then step around all of them.
   for (int i = 1; i <= tables.variable_count; ++i) {
     if (tables.is_dropped[i]) continue;
     const std::string own = trimmed_right(tables.variable_names[i].view());
-    if (is_pspp_name(own) && taken.insert(upper(own)).second) names[i] = own;
+    if (!is_pspp_name(own)) continue;
+    ++tried;
+    if (taken.insert(upper(own)).second) names[i] = own;
   }
+  // A made name is the first of base, base_2, base_3, ... that no variable has taken.
+  // Names are only ever taken, so the ones a base was refused stay refused: each base
+  // (in capitals, as names are compared) goes on from the number after the last it was
+  // given, and every name is tried at most once for each base it could come from.
+  std::unordered_map<std::string, int> next_number;  // absent: the base itself is untried
   for (int i = 1; i <= tables.variable_count; ++i) {
     if (tables.is_dropped[i] || !names[i].empty()) continue;
     const std::string base = made_pspp_name(trimmed_right(tables.variable_names[i].view()));
-    std::string name = base;
-    for (int n = 2; !taken.insert(upper(name)).second; ++n) name = base + "_" + std::to_string(n);
-    names[i] = name;
+    const std::string key = upper(base);
+    const auto [next, untried] = next_number.try_emplace(key, 2);
+    if (untried) {
+      ++tried;
+      if (taken.insert(key).second) {
+        names[i] = base;
+        continue;
+      }
+    }
+    for (int& n = next->second;; ++n) {
+      ++tried;
+      const std::string suffix = "_" + std::to_string(n);
+      if (taken.insert(key + suffix).second) {
+        names[i] = base + suffix;
+        ++n;
+        break;
+      }
+    }
   }
+  if (names_tried != nullptr) *names_tried = tried;
   return names;
 }
 
@@ -193,6 +242,7 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
 
   // What differs from the dictionary is said in the syntax itself and on standard error.
   std::vector<int> renamed;
+  NotedVariables renamed_notes;
   for (int i : kept) {
     const std::string own = trimmed_right(tables.variable_names[i].view());
     if (names[i] == own) continue;
@@ -201,36 +251,62 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
                                               : "PSPP does not take its name";
     lines.push_back("* " + comment_text(variable_text(tables, i)) + " is named " + names[i] + ": " + why +
                     "; its own name is its variable label.");
-    syntax.notes.push_back("the syntax file names " + variable_text(tables, i) + " " + names[i] +
-                           ", a name PSPP takes; its own name is its variable label there");
+    renamed_notes.add(i, " as " + names[i]);
+  }
+  if (renamed_notes.count > 0) {
+    const bool one = renamed_notes.count == 1;
+    syntax.notes.push_back(
+        "the syntax file renames " + renamed_notes.counted() + " that PSPP would not take " +
+        renamed_notes.first_text(tables) +
+        (one ? "; its own name is its variable label" : "; their own names are their variable labels"));
   }
   const auto is_text = [&](int i) { return field_format(tables, i).width() > WIDEST_NUMBER_FIELD; };
+  NotedVariables text_notes;
   for (int i : kept) {
     if (!is_text(i)) continue;
     const bool labelled = tables.label_count[i] > 0;
-    const std::string why = "its field of " + std::to_string(field_format(tables, i).width()) +
-                            " columns is wider than PSPP reads as a number (" +
+    const std::string columns = std::to_string(field_format(tables, i).width());
+    const std::string why = "its field of " + columns + " columns is wider than PSPP reads as a number (" +
                             std::to_string(WIDEST_NUMBER_FIELD) + ")" +
                             (labelled ? ", and its value labels are left out" : "");
     lines.push_back("* " + comment_text(variable_text(tables, i)) + " is read as text: " + why + ".");
-    syntax.notes.push_back("the syntax file reads " + variable_text(tables, i) + " as text: " + why);
+    text_notes.add(i, ", a field of " + columns + " columns");
+    text_notes.any_labelled = text_notes.any_labelled || labelled;
+  }
+  if (text_notes.count > 0) {
+    const bool one = text_notes.count == 1;
+    syntax.notes.push_back("the syntax file reads " + text_notes.counted() +
+                           " as text, since PSPP reads numbers from fields of at most " +
+                           std::to_string(WIDEST_NUMBER_FIELD) + " columns " + text_notes.first_text(tables) +
+                           (!text_notes.any_labelled ? ""
+                            : one                    ? "; its value labels are left out"
+                                                     : "; the value labels of such variables are left out"));
   }
 
   // PSPP holds numbers as doubles, exact to 15 significant digits; a field with room for
   // more (an identifier of 18 digits, say) may be read rounded.
+  NotedVariables rounded_notes;
   for (int i : kept) {
     const FieldFormat format = field_format(tables, i);
     const int digits = format.width() - 1 - (format.decimals > 0 ? 1 : 0);
     if (is_text(i) || digits <= EXACT_DIGITS) continue;
-    const std::string why = "its field holds values of up to " + std::to_string(format.width() - 1) +
+    const std::string characters = std::to_string(format.width() - 1);
+    const std::string why = "its field holds values of up to " + characters +
                             " characters, and PSPP holds numbers exactly to " + std::to_string(EXACT_DIGITS) +
                             " digits: values of more digits are read rounded";
     lines.push_back("* " + comment_text(variable_text(tables, i)) + ": " + why + ".");
-    syntax.notes.push_back("in the syntax file, " + variable_text(tables, i) + ": " + why);
+    rounded_notes.add(i, ", values of up to " + characters + " characters");
   }
+  if (rounded_notes.count > 0)
+    syntax.notes.push_back("in the syntax file, " + rounded_notes.counted() +
+                           (rounded_notes.count == 1 ? " has a field" : " have fields") +
+                           " with room for more than " + std::to_string(EXACT_DIGITS) +
+                           " digits, which PSPP holds exactly: values of more digits are read rounded " +
+                           rounded_notes.first_text(tables));
 
   // PSPP takes one label per code: a code labelled more than once keeps its first label.
   std::vector<std::string> label_lines;
+  NotedVariables repeated_notes;
   for (int i : kept) {
     if (tables.label_count[i] <= 0 || is_text(i)) continue;
     label_lines.push_back("  /" + names[i]);
@@ -254,8 +330,15 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
                             " more than one label in the dictionary; the syntax gives " +
                             (one ? "it" : "each") + " the first, as PSPP takes one label per code";
     lines.push_back("* " + comment_text(variable_text(tables, i)) + ": " + why + ".");
-    syntax.notes.push_back("in the syntax file, " + variable_text(tables, i) + ": " + why);
+    repeated_notes.add(i, (one ? ", code " : ", codes ") + which);
   }
+  if (repeated_notes.count > 0)
+    syntax.notes.push_back(
+        "in the syntax file, " + repeated_notes.counted() +
+        (repeated_notes.count == 1 ? " has codes" : " have codes") +
+        " of more than one label in the dictionary; the syntax gives each such code its first "
+        "label, as PSPP takes one label per code " +
+        repeated_notes.first_text(tables));
 
   // Blank fields are missing values whatever the session's setting; the data are read
   // before the setting is given back.

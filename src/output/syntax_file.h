@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,8 @@ std::string syntax_string(std::string_view text);
 // The name each kept variable has in the syntax: its own when PSPP takes it as a
 // variable name, otherwise one made from it that PSPP takes and that no other kept
 // variable has (PSPP does not tell letter case apart in names). Empty for dropped
-// variables.
-OneBased<std::string> syntax_names(const RunTables& tables);
+// variables. The time is linear in the number of variables: names_tried, where given,
+// is set to the number of names tried, at most three times the number of variables.
+OneBased<std::string> syntax_names(const RunTables& tables, std::int64_t* names_tried = nullptr);
 
 }  // namespace kelvanto

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <sstream>
 
 #include "testing/conversion_fixture.h"
@@ -155,12 +157,9 @@ TEST(SyntaxFile, NamesPsppDoesNotTakeAreChangedAndSaidSo) {
   EXPECT_EQ(command(syntax.lines, "VARIABLE LABELS"),
             (std::vector<std::string>{"VARIABLE LABELS", "  v1st '1st'", "  /to_ 'to'."}));
   EXPECT_EQ(command(syntax.lines, "VALUE LABELS").at(1), "  /v1st");
-  EXPECT_EQ(syntax.notes,
-            (std::vector<std::string>{
-                "the syntax file names variable 1 (1st) v1st, a name PSPP takes; its own name is "
-                "its variable label there",
-                "the syntax file names variable 2 (to) to_, a name PSPP takes; its own name is its "
-                "variable label there"}));
+  EXPECT_EQ(syntax.notes, (std::vector<std::string>{
+                              "the syntax file renames 2 variables that PSPP would not take (first: variable "
+                              "1, 1st as v1st); their own names are their variable labels"}));
   EXPECT_NE(std::find(syntax.lines.begin(), syntax.lines.end(),
                       "* variable 1 (1st) is named v1st: PSPP does not take its name; its own name is its "
                       "variable label."),
@@ -181,9 +180,69 @@ TEST(SyntaxFile, ACodeLabelledTwiceKeepsItsFirstLabel) {
       "codes 1, 2 have more than one label in the dictionary; the syntax gives each the first, as PSPP takes "
       "one "
       "label per code";
-  EXPECT_EQ(syntax.notes, (std::vector<std::string>{"in the syntax file, variable 1 (a): " + why}));
+  EXPECT_EQ(syntax.notes,
+            (std::vector<std::string>{
+                "in the syntax file, 1 variable has codes of more than one label in the dictionary; "
+                "the syntax gives each such code its first label, as PSPP takes one label per code "
+                "(variable 1, a, codes 1, 2)"}));
   EXPECT_NE(std::find(syntax.lines.begin(), syntax.lines.end(), "* variable 1 (a): " + why + "."),
             syntax.lines.end());
+}
+
+// The names made for names that clash are those of trying base, base_2, base_3, ... for
+// each variable in turn, and finding them takes a number of tries linear in the
+// variables, however many clash.
+TEST(SyntaxFile, ClashingNamesAreMadeInLinearTime) {
+  const auto tried_for = [](const std::vector<std::string>& names, OneBased<std::string>& made) {
+    RunTables tables;
+    define_variables(tables, names);
+    tables.is_dropped.assign(tables.variable_count, false);
+    std::int64_t tried = 0;
+    made = syntax_names(tables, &tried);
+    return tried;
+  };
+  // Every base tried from _2 again, as the rule says it; of these names only 1st is no
+  // name PSPP takes, and its base is v1st.
+  const auto one_by_one = [](const std::vector<std::string>& names) {
+    const auto upper = [](std::string text) {
+      for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return text;
+    };
+    std::vector<std::string> made(names.size());
+    std::set<std::string> taken;
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k] != "1st" && taken.insert(upper(names[k])).second) made[k] = names[k];
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (!made[k].empty()) continue;
+      const std::string base = names[k] == "1st" ? "v1st" : names[k];
+      std::string name = base;
+      for (int n = 2; !taken.insert(upper(name)).second; ++n) name = base + "_" + std::to_string(n);
+      made[k] = name;
+    }
+    return made;
+  };
+  for (const int count : {10, 100, 1000}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> same_but_case, with_numbers, not_taken;
+    for (int k = 0; k < count; ++k) {
+      std::string name = "abcdefghijklmno";
+      for (int bit = 0; bit < 15; ++bit)
+        if ((k >> bit) & 1) name[static_cast<std::size_t>(bit)] = static_cast<char>(name[bit] - 'a' + 'A');
+      same_but_case.push_back(name);
+      // Own names that take the numbers a made name would be given first.
+      with_numbers.push_back(k % 2 == 0 ? "x_" + std::to_string(k + 2) : "x");
+      not_taken.push_back(k % 3 == 0 ? "1st" : k % 3 == 1 ? "v1st" : "v1st_" + std::to_string(k));
+    }
+    OneBased<std::string> made;
+    for (const auto* names : {&same_but_case, &with_numbers, &not_taken}) {
+      EXPECT_LE(tried_for(*names, made), 3 * count);
+      EXPECT_EQ(made.items, one_by_one(*names));
+    }
+    tried_for(same_but_case, made);
+    EXPECT_EQ(made[1], "abcdefghijklmno");
+    EXPECT_EQ(made[2], "Abcdefghijklmno_2");
+    EXPECT_EQ(made[count], same_but_case.back() + "_" + std::to_string(count));
+  }
 }
 
 TEST(SyntaxFile, ANameInOtherLetterCaseIsSaidSo) {
@@ -213,14 +272,19 @@ TEST(SyntaxFile, WideFieldsAreReadAsTextAndLongNumbersSaidToBeRounded) {
                                       "  /wide 1-41 (A)", "   edge 42-81 (0)", "   d15 82-97 (0)",
                                       "   d16 98-115 (0)", "   f15 116-132 (1)."}));
   EXPECT_TRUE(command(syntax.lines, "VALUE LABELS").empty());
-  const std::string rounded =
-      " characters, and PSPP holds numbers exactly to 15 digits: values of more digits are read rounded";
-  EXPECT_EQ(syntax.notes,
-            (std::vector<std::string>{
-                "the syntax file reads variable 1 (wide) as text: its field of 41 columns is "
-                "wider than PSPP reads as a number (40), and its value labels are left out",
-                "in the syntax file, variable 2 (edge): its field holds values of up to 39" + rounded,
-                "in the syntax file, variable 4 (d16): its field holds values of up to 17" + rounded}));
+  EXPECT_EQ(
+      syntax.notes,
+      (std::vector<std::string>{
+          "the syntax file reads 1 variable as text, since PSPP reads numbers from fields of at most 40 "
+          "columns (variable 1, wide, a field of 41 columns); its value labels are left out",
+          "in the syntax file, 2 variables have fields with room for more than 15 digits, which PSPP holds "
+          "exactly: values of more digits are read rounded (first: variable 2, edge, values of up to 39 "
+          "characters)"}));
+  EXPECT_NE(
+      std::find(syntax.lines.begin(), syntax.lines.end(),
+                "* variable 4 (d16): its field holds values of up to 17 characters, and PSPP holds numbers "
+                "exactly to 15 digits: values of more digits are read rounded."),
+      syntax.lines.end());
 }
 
 TEST(SyntaxFile, CommentsAndFileNamesHoldNoLineBreak) {

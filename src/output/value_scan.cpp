@@ -6,6 +6,12 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KELVANTO_X86 1
+#define KELVANTO_SSE2 1
+#elif defined(__wasm_simd128__) && defined(__SSE2__)
+// WebAssembly with its vector instructions: the SSE2 kernel, through the compiler's
+// SSE2 header, which gives each of its operations in those instructions.
+#include <emmintrin.h>
+#define KELVANTO_SSE2 1
 #endif
 
 namespace kelvanto {
@@ -30,7 +36,7 @@ void classify_scalar(const char* text, std::size_t size, ClassMasks* out) {
   }
 }
 
-#ifdef KELVANTO_X86
+#ifdef KELVANTO_SSE2
 
 // The last block of a text is copied into zeros, which separate values, so that no
 // kernel reads past the text's end. Inlined into each kernel's own function, so that the
@@ -74,6 +80,14 @@ template <typename Block>
   return masks;
 }
 
+void classify_sse2(const char* text, std::size_t size, ClassMasks* out) {
+  classify_blocks(text, size, out, sse2_block);
+}
+
+#endif
+
+#ifdef KELVANTO_X86
+
 [[gnu::target("avx2"), gnu::always_inline]] inline ClassMasks avx2_block(const char* bytes) {
   ClassMasks masks;
   const __m256i zero_digit = _mm256_set1_epi8('0');
@@ -100,10 +114,6 @@ template <typename Block>
   return masks;
 }
 
-void classify_sse2(const char* text, std::size_t size, ClassMasks* out) {
-  classify_blocks(text, size, out, sse2_block);
-}
-
 [[gnu::target("avx2")]] void classify_avx2(const char* text, std::size_t size, ClassMasks* out) {
   classify_blocks(text, size, out, avx2_block);
 }
@@ -122,8 +132,10 @@ bool has_avx2() {
 
 std::vector<ClassifyKernel> available_kernels() {
   std::vector<ClassifyKernel> kernels{ClassifyKernel::scalar};
-#ifdef KELVANTO_X86
+#ifdef KELVANTO_SSE2
   kernels.push_back(ClassifyKernel::sse2);  // every x86-64 processor has it
+#endif
+#ifdef KELVANTO_X86
   if (has_avx2()) kernels.push_back(ClassifyKernel::avx2);
 #endif
   return kernels;
@@ -149,6 +161,8 @@ std::string_view kernel_name(ClassifyKernel kernel) {
 void classify(ClassifyKernel kernel, const char* text, std::size_t size, ClassMasks* out) {
 #ifdef KELVANTO_X86
   if (kernel == ClassifyKernel::avx2 && has_avx2()) return classify_avx2(text, size, out);
+#endif
+#ifdef KELVANTO_SSE2
   if (kernel != ClassifyKernel::scalar) return classify_sse2(text, size, out);
 #endif
   (void)kernel;

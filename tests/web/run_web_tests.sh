@@ -12,6 +12,7 @@ native=$3
 screens=$4
 missing=()
 command -v emcc > /dev/null || missing+=(emscripten)
+command -v cmark-gfm > /dev/null || missing+=(cmark-gfm)
 command -v chromium > /dev/null || missing+=(chromium)
 command -v node > /dev/null || missing+=(nodejs)
 command -v npm > /dev/null || missing+=(npm)

@@ -39,22 +39,27 @@ int page_read_held_slice(double offset, char* buffer, int size);
 // Waits: brings the slice that holds offset into memory; -1 when it cannot be read.
 int page_fetch_slice(double offset);
 
-// Waits: the output file: a file the user picks where the browser offers it, else
-// bytes kept for a download. 0, or -1.
+// The page's outputs (the output file, and the syntax file when one is asked for) are
+// known by the number page_open_output gives them.
+// Waits: opens an output: a file the user picks where the browser offers it, else bytes
+// kept for a download. Its number (0 or more), or -1.
 int page_open_output(const char* name);
-// Hands the page bytes of the output: 0, or -1. A picked file takes them in the
+// Hands the page bytes of an output: 0, or -1. A picked file takes them in the
 // background; PAGE_DRAIN says that enough of them are still on their way that the
 // program should wait for them with page_drain_output, so that they never pile up.
 inline constexpr int PAGE_DRAIN = 1;
-int page_write_output(const char* bytes, int size);
+int page_write_output(int output, const char* bytes, int size);
 // Waits: the bytes on their way to the picked file have been taken. 0, or -1.
-int page_drain_output();
+int page_drain_output(int output);
 // Waits: the output is complete: the picked file takes its bytes, or the download is
 // offered. 0, or -1.
-int page_close_output();
+int page_close_output(int output);
 // The output is left unfinished: the picked file keeps what it held, and no download
 // is offered.
-void page_abandon_output();
+void page_abandon_output(int output);
+
+// The name the syntax file is to have, empty when the page asks for none.
+void page_syntax_name(char* buffer, int capacity);
 
 // The reason of the last call that answered -1.
 void page_error_text(char* buffer, int capacity);

@@ -60,15 +60,15 @@ class SliceSource final : public ByteSource {
 // abandoned.
 class PageSink final : public TemporarySink {
  public:
-  explicit PageSink(std::string name) : name_(std::move(name)) {}
+  PageSink(std::string name, int output) : name_(std::move(name)), output_(output) {}
   ~PageSink() override {
-    if (!placed_) page_abandon_output();
+    if (!placed_) page_abandon_output(output_);
   }
   void write(const char* bytes, std::size_t size) override {
     while (size > 0) {
       const int part = static_cast<int>(std::min<std::size_t>(size, 1u << 30));
-      int result = page_write_output(bytes, part);
-      if (result == PAGE_DRAIN) result = page_drain_output();
+      int result = page_write_output(output_, bytes, part);
+      if (result == PAGE_DRAIN) result = page_drain_output(output_);
       if (result != 0) throw FatalError(failure("cannot write", name_));
       bytes += part;
       size -= static_cast<std::size_t>(part);
@@ -77,11 +77,12 @@ class PageSink final : public TemporarySink {
   void close() override {}
   void put_in_place() override {
     placed_ = true;  // the page has taken it over, landed or not
-    if (page_close_output() != 0) throw FatalError(failure("cannot write", name_));
+    if (page_close_output(output_) != 0) throw FatalError(failure("cannot write", name_));
   }
 
  private:
   std::string name_;
+  int output_;
   bool placed_ = false;
 };
 
@@ -124,12 +125,13 @@ OutputOpening WebFiles::try_open_output(const std::string& name) {
     opening.reason = place.reason;
     return opening;
   }
-  if (page_open_output(name.c_str()) != 0) {
+  const int output = page_open_output(name.c_str());
+  if (output < 0) {
     opening.reason = page_error();
     return opening;
   }
   // Large writes: each is a call into the page and, for a picked file, a write of its own.
-  opening.output = std::make_unique<ReplacingOutput>(std::make_unique<PageSink>(name), 1 << 20);
+  opening.output = std::make_unique<ReplacingOutput>(std::make_unique<PageSink>(name, output), 1 << 20);
   return opening;
 }
 

@@ -54,6 +54,17 @@ TypedLine WebFrontend::answer_from_page(ConsoleEcho& echo, std::string& typed) {
 }
 
 std::optional<TypedLine> WebFrontend::read_line(ConsoleEcho& echo) {
+  std::optional<TypedLine> line = read_page_line(echo);
+  if (syntax_name_) {
+    std::string name(answer_capacity, '\0');
+    page_syntax_name(name.data(), answer_capacity);
+    name.resize(name.find('\0'));
+    *syntax_name_ = std::move(name);
+  }
+  return line;
+}
+
+std::optional<TypedLine> WebFrontend::read_page_line(ConsoleEcho& echo) {
   ++reads_;
   if (input_ended_) {
     page_reading(reads_, 0);

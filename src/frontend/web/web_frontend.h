@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "emulation/screen_state.h"
@@ -25,11 +26,18 @@ class WebFrontend final : public LineInput, public ScreenEvents {
   // Draws the screen on the canvas when it changed since the last time, or when forced.
   void present(bool forced);
 
+  // The page's check box for the syntax file may change until the document is given:
+  // the name is taken from the page after every answer, so that the run has what the
+  // page said when the file dialog's answers were given.
+  void follow_syntax_name(std::string& syntax_name) { syntax_name_ = &syntax_name; }
+
  private:
+  std::optional<TypedLine> read_page_line(ConsoleEcho& echo);
   bool cursor_shown() const;
   TypedLine answer_from_page(ConsoleEcho& echo, std::string& typed);
 
   const ScreenState& screen_;
+  std::string* syntax_name_ = nullptr;
   std::vector<std::uint8_t> rgba_;
   std::uint64_t presented_generation_ = 0;
   bool presented_cursor_ = false;
