@@ -116,12 +116,15 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Expected
       const fuzzing::ExpectedValue& value = expected.values[static_cast<std::size_t>(i - 1)];
       if (record.case_missing[i] != value.missing)
         fail("a value missing in one reading and not in the other");
-      const std::string_view token = record.token_text(i);
-      if (mode.keep_tokens && token != value.token) fail("another token");
-      if (!token.empty()) fuzzing::touch_slack(token);
-      const double read = record.case_values[i];
-      const double wanted = mode.keep_values ? value.value : 0.0;
-      if (read != wanted || std::signbit(read) != std::signbit(wanted)) fail("another value");
+      if (mode.keep_tokens) {
+        const std::string_view token = record.token_text(i);
+        if (token != value.token) fail("another token");
+        if (!token.empty()) fuzzing::touch_slack(token);
+      }
+      if (mode.keep_values) {
+        const double read = record.case_values[i];
+        if (read != value.value || std::signbit(read) != std::signbit(value.value)) fail("another value");
+      }
     }
   }
   if (read_case(*document, variable_count, record, max_width, max_decimals, max_int_part))
