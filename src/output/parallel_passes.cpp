@@ -420,8 +420,8 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int var
   tally_block_losses(block.text.data(), block.size, block.masks.data(), block.losses);
 }
 
-// The fixed part of every data line: its length, the fields, and a blank line to start
-// each line from, so that the fields of variables a line does not reach cost nothing.
+// The fixed part of every data line: its length and the fields. Each line starts out
+// blank, so that the fields of variables a line does not reach cost nothing.
 // What the data pass needs of one variable, side by side.
 constexpr int FIELD_WHOLE = 0, FIELD_FIXED = 1, FIELD_DROPPED = 2;
 struct FieldSpec {
@@ -448,7 +448,6 @@ struct DataShape {
   std::vector<FieldSpec> fields;  // index 0 is variable 1
   int variable_count;
   std::size_t line_length;
-  std::string blank;
 };
 
 DataShape data_shape(const RunTables& tables) {
@@ -471,8 +470,7 @@ DataShape data_shape(const RunTables& tables) {
     field.fast_bound = field.is_integer ? std::min(width, 8) : std::min(most_int_part, 7 - field.decimals);
     if (field.written) field.end_col = tables.end_col[i];
   }
-  return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
-                   std::string(static_cast<std::size_t>(line_length), ' ')};
+  return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length)};
 }
 
 // Puts the fields of one case, as read_case found it, into line (line_length bytes,
@@ -693,9 +691,13 @@ class GatheredWrites {
  public:
   using WriteGroups = std::function<void(std::span<const std::string_view>)>;
   GatheredWrites(const WriteGroups& write_groups, std::size_t out_size) : write_groups_(write_groups) {
-    // About this many bytes a write; a block's output that large alone is not held.
+    // About this many bytes a write; a block's output that large alone is not held. No
+    // more than MOST_HELD outputs are held, so that the tiny blocks of the tests do not
+    // make thousands.
     constexpr std::size_t GATHERED = std::size_t{256} << 10;
-    const std::size_t spares = out_size == 0 ? 0 : (GATHERED + out_size - 1) / out_size - 1;
+    constexpr std::size_t MOST_HELD = 64;
+    const std::size_t spares =
+        out_size == 0 ? 0 : std::min((GATHERED + out_size - 1) / out_size - 1, MOST_HELD);
     spares_.assign(spares, std::vector<char>(out_size));
     held_.reserve(spares);
     views_.reserve(spares + 1);
@@ -879,7 +881,7 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
       if (widths[i] != tables.max_width[i] || places[i] != tables.max_decimals[i])
         throw FatalError(DOCUMENT_CHANGED);
     char* const text = line.data() + 8;
-    std::memcpy(text, shape.blank.data(), shape.line_length);
+    std::memset(text, ' ', shape.line_length);
     put_fields(shape, text, record);
     text[shape.line_length] = '\r';
     text[shape.line_length + 1] = '\n';
