@@ -14,8 +14,7 @@ void write_data(DataPasses& passes, RunTables& tables) {
   PassSettings settings = pass_settings(passes.jobs);
   settings.block_size = passes.block_size;
   data_pass(
-      passes.document, tables, settings,
-      [&](std::int64_t lines) { spin_progress_lines(passes.ui, lines); },
+      passes.document, tables, settings, [&](std::int64_t lines) { spin_progress_lines(passes.ui, lines); },
       [&](std::span<const std::string_view> groups) { passes.output.write_line_groups(groups); });
 }
 
