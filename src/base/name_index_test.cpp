@@ -22,8 +22,7 @@ TEST(NameIndex, FindsEveryNameByItsNumberAndNoOther) {
   store("ABCDEFGHIJKLMNO");
   store("x");
   store(" x");
-  for (int i = 1; i <= 20000; ++i)
-    EXPECT_EQ(index.find(names, Name("v" + std::to_string(i))), i) << i;
+  for (int i = 1; i <= 20000; ++i) EXPECT_EQ(index.find(names, Name("v" + std::to_string(i))), i) << i;
   EXPECT_EQ(index.find(names, Name("abcdefghijklmno")), 20001);
   EXPECT_EQ(index.find(names, Name("abcdefghijklmnO")), 20002);
   EXPECT_EQ(index.find(names, Name("ABCDEFGHIJKLMNO")), 20003);
