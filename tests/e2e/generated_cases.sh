@@ -441,7 +441,8 @@ EOF
       fail "another last field: $(sed -n 1000000p many.dat | od -c | head -n 2)"
     [ "$(tail -n 1 many.dat)" = "$(yes ' 1' | head -n 1000000 | tr -d '\n')"$'\r' ] || fail "another data line"
     echo "peak memory: $small_kb kB with one variable, $many_kb kB with 1000000"
-    [ $((many_kb - small_kb)) -le 125000 ] || fail "1000000 variables took $((many_kb - small_kb)) kB more"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((many_kb - small_kb)) -le 125000 ] ||
+      fail "1000000 variables took $((many_kb - small_kb)) kB more"
     ;;
   wide-value-memory)
     # A whole number of 10 million digits, which widens its field to 10,000,001 columns
@@ -459,7 +460,26 @@ EOF
     { printf 'a                (1-10000001)\r\nbegin data\r\n '; head -c 10000000 /dev/zero | tr '\0' 7;
       printf '\r\n'; printf '%10000001s\r\n' 1; } | cmp -s - wide.dat || fail "the output differs"
     echo "peak memory: $small_kb kB with a short value, $wide_kb kB with 10 million digits"
-    [ $((wide_kb - small_kb)) -le 50000 ] || fail "the wide value took $((wide_kb - small_kb)) kB more"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((wide_kb - small_kb)) -le 50000 ] ||
+      fail "the wide value took $((wide_kb - small_kb)) kB more"
+    ;;
+  gap-line-100mb-memory)
+    # A gap line of 100 MB (letters, commas, a begin-data keyword after its start) is
+    # looked at for its start only: it converts within the peak memory of a short one.
+    for size in 1000 100000000; do
+      { printf 'variables\na\nGap '; head -c "$size" /dev/zero | tr '\0' 'x'; printf ' begin data,\nbegin data\n42\n'; } > "gap-$size.txt"
+      printf 'gap-%s.txt\ngap-%s.dat\n' "$size" "$size" > "gap-$size.answers"
+      measure_run "gap-$size.answers"
+      [ "$status" = 0 ] || fail "the gap line of $size bytes: exit status $status"
+      eval "peak_$size=\$peak"
+      printf 'a                (1-3)\r\nbegin data\r\n 42\r\n' | cmp -s - "gap-$size.dat" ||
+        fail "the gap line of $size bytes: the output differs: $(od -c "gap-$size.dat" | head -n 5)"
+      grep -qF " Line #  3:" .stdout || fail "no notice of the gap line"
+    done
+    grep -qF "Gap xxxxxxxxx" .stdout || fail "the gap line's start not shown"
+    echo "peak memory: $peak_1000 kB with a gap line of 1 kB, $peak_100000000 kB with one of 100 MB"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((peak_100000000 - peak_1000)) -le 4096 ] ||
+      fail "the 100 MB gap line took $((peak_100000000 - peak_1000)) kB more"
     ;;
   *)
     fail "no such case"
