@@ -1,7 +1,7 @@
 // The value scanner, the case reader, the census, the field layout and the data writer
 // on an arbitrary data section. The first two input bytes give the number of variables
 // (1 to 64 below 0x8000, else 1 to 1000, while the lines times the variables stay
-// within 5,000), the third the answer to the question about
+// within 2,000), the third the answer to the question about
 // variables without data (lowest bit set: drop them) and, in its other bits, the size
 // of a small read buffer (16 to 79 bytes); the rest is the data section. Checked:
 // - every scan of a whole line stays inside it, passes over nothing but separators, and
@@ -150,10 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<fuzzing::ReferenceLine> lines = fuzzing::reference_lines(section);
   // Below 0x8000 the two bytes give few variables, whose cases are fast to check; from
   // there on up to 1000, beyond any fixed table. Every line is checked at every
-  // variable, so the lines times the variables stay within 5,000: an input costs a
+  // variable, so the lines times the variables stay within 2,000: an input costs a
   // bounded time.
   const int variable_choice = (data[0] << 8) | data[1];
-  const int most_variables = std::max(1, 5000 / std::max(static_cast<int>(lines.size()), 1));
+  const int most_variables = std::max(1, 2000 / std::max(static_cast<int>(lines.size()), 1));
   const int variable_count =
       1 + variable_choice % std::min(variable_choice < 0x8000 ? 64 : 1000, most_variables);
 

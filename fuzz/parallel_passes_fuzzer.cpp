@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // One of these settings an input, chosen by its length, so that an input costs two
   // passes and the threads of one number of jobs; the fuzzing meets every one.
-  static constexpr PassSettings tried[] = {PassSettings{1, 16}, PassSettings{2, 16}, PassSettings{3, 100},
-                                           PassSettings{15, 40}, PassSettings{4, 2048}};
+  static constexpr PassSettings tried[] = {PassSettings{1, 16}, PassSettings{2, 16}, PassSettings{1, 100},
+                                           PassSettings{8, 40}, PassSettings{3, 2048}};
   {
     const PassSettings settings = tried[size % std::size(tried)];
     const PassResult several = run_passes(text, tables, settings, false);

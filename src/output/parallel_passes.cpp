@@ -695,7 +695,7 @@ class GatheredWrites {
     // more than MOST_HELD outputs are held, so that the tiny blocks of the tests do not
     // make thousands.
     constexpr std::size_t GATHERED = std::size_t{256} << 10;
-    constexpr std::size_t MOST_HELD = 64;
+    constexpr std::size_t MOST_HELD = 16;
     const std::size_t spares =
         out_size == 0 ? 0 : std::min((GATHERED + out_size - 1) / out_size - 1, MOST_HELD);
     spares_.assign(spares, std::vector<char>(out_size));
