@@ -44,7 +44,8 @@ void read_line_or_stop(HeaderReading& reading, RunTables& tables, document_line&
 
 // A gap line is looked at only for its first words: its start is kept, not the line.
 void read_gap_line_or_stop(HeaderReading& reading, RunTables& tables, document_line& line) {
-  if (!read_document_line_start(reading, line, tables.header_line_count)) stop_at_premature_end(reading);
+  if (!read_document_line_start(reading, line, tables.header_line_count))
+    stop_at_premature_end(reading, tables);
 }
 
 // The column of the first "{" from column start up to the last non-blank one; 0 when
