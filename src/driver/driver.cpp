@@ -64,7 +64,7 @@ std::vector<std::string> convert(Session& session, RunTables& tables) {
   sort_labels(header, tables);
   check_data_header(*session.document, tables);
   PendingOutput output(session);
-  DataPasses passes{session.ui, *session.document, output, session.jobs};
+  DataPasses passes{session.ui, *session.document, output, session.jobs, session.block_size};
   take_census(passes, tables);
   rewind_and_skip(*session.document, tables);
   write_dictionary(passes, tables);

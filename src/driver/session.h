@@ -20,6 +20,8 @@ struct Session {
 
   // Threads for the passes over the data section; 0: one per hardware thread.
   int jobs = 0;
+  // Bytes of the document the passes read at a time; 0: chosen from jobs.
+  std::size_t block_size = 0;
 
   // Command-line arguments not used yet as output names, in order.
   std::vector<std::string> spare_output_names;

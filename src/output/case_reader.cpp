@@ -208,19 +208,25 @@ bool value_follows(const char* line, int line_length, int column) {
   if (max_decimals[i] > 0) max_width[i] = std::max(max_width[i], max_int_part[i] + max_decimals[i] + 1);
 }
 
+// The tables a record keeps, one entry a variable; those the pass does not keep are
+// empty, so that a document of millions of variables does not pay for them.
 void size_record(CaseRecord& record, int variable_count) {
-  if (record.case_values.size() == variable_count) return;
-  record.case_values.assign(variable_count, 0);
+  const int values = record.keep_values ? variable_count : 0;
+  const int tokens = record.keep_tokens ? variable_count : 0;
+  if (record.case_missing.size() == variable_count && record.case_values.size() == values &&
+      record.case_tokens.size() == tokens)
+    return;
+  record.case_values.assign(values, 0);
   record.case_missing.assign(variable_count, false);
-  record.case_tokens.assign(variable_count, TokenSpan{});
+  record.case_tokens.assign(tokens, TokenSpan{});
 }
 
 // The variables from i on are missing: the line holds no value for them.
 void mark_absent(CaseRecord& record, int i, int variable_count) {
   for (; i <= variable_count; ++i) {
-    record.case_values[i] = 0;
+    if (record.keep_values) record.case_values[i] = 0;
     record.case_missing[i] = true;
-    record.case_tokens[i] = TokenSpan{};
+    if (record.keep_tokens) record.case_tokens[i] = TokenSpan{};
   }
 }
 
@@ -238,15 +244,15 @@ void read_whole_case(std::string_view text, int variable_count, CaseRecord& reco
     if (scanned.absent) break;
     record.case_missing[i] = scanned.missing;
     double value = 0;
-    if (scanned.missing) {
-      record.case_tokens[i] = TokenSpan{};
-    } else {
+    TokenSpan span;
+    if (!scanned.missing) {
       measure(i, scanned, max_width, max_decimals, max_int_part);
       if (record.keep_values && scanned.length > 0 && !(scanned.length == 1 && point != 0))
         value = token_value(line + scanned.token_column - 1, scanned.length);
-      record.case_tokens[i] = TokenSpan{scanned.token_column, scanned.length};
+      span = TokenSpan{scanned.token_column, scanned.length};
     }
-    record.case_values[i] = value;
+    if (record.keep_tokens) record.case_tokens[i] = span;
+    if (record.keep_values) record.case_values[i] = value;
   }
   record.values_found = i - 1;
   mark_absent(record, i, variable_count);
@@ -326,8 +332,8 @@ class PieceScanner {
         }
         if ((m.carets >> q) & 1) {
           record_.case_missing[i_] = true;
-          tokens_[i_ - 1] = TokenSpan{};
-          values_[i_ - 1] = 0;
+          if (keep_tokens_) tokens_[i_ - 1] = TokenSpan{};
+          if (keep_values_) values_[i_ - 1] = 0;
           ++i_;
           continue;
         }
@@ -437,11 +443,9 @@ class PieceScanner {
       const char* const token = record_.gathered.data() + token_start_;
       if (keep_values_ && !(length == 1 && has_point)) value = token_value(token, length);
       tokens_[k] = TokenSpan{static_cast<int>(token_start_) + 1, length};
-    } else {
-      tokens_[k] = TokenSpan{};
     }
+    if (keep_values_) values_[k] = value;
     record_.case_missing[i_] = false;
-    values_[k] = value;
     ++i_;
   }
 

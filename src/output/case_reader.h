@@ -55,11 +55,12 @@ struct CaseRecord {
   // The line holds a value or a caret after the last variable's.
   bool has_extra_value = false;
   // False for a pass that uses only the tokens and the maxima: the values are then not
-  // converted and case_values stay 0, which saves most of the time of a case. Both
-  // passes read so; the converted values serve the tests as a reference.
+  // converted and case_values is empty, which saves most of the time of a case and its
+  // memory. Both passes read so; the converted values serve the tests as a reference.
+  // A record that keeps values keeps the tokens too.
   bool keep_values = true;
-  // False for a pass that uses only the maxima: a line that comes in pieces then keeps
-  // no token text.
+  // False for a pass that uses only the maxima: case_tokens is empty too, and a line
+  // that comes in pieces keeps no token text.
   bool keep_tokens = true;
 
   std::string_view token_text(int variable) const {

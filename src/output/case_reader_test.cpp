@@ -235,7 +235,8 @@ std::vector<std::string> read_all(const std::string& contents, int variables, st
     for (int i = 1; i <= variables; ++i) {
       // A line read whole keeps its tokens where they stand in any case.
       const std::string token = mode.keep_tokens ? std::string(record.token_text(i)) : "";
-      text += record.case_missing[i] ? "^" : token + "=" + std::to_string(record.case_values[i]);
+      const std::string value = mode.keep_values ? std::to_string(record.case_values[i]) : "";
+      text += record.case_missing[i] ? "^" : token + "=" + value;
       text += "|";
     }
     cases.push_back(text);

@@ -50,9 +50,13 @@ struct Block {
   std::vector<ClassMasks> masks;
   std::int64_t lines = 0;  // lines dealt with
 
-  // Census: the maxima of the block's tokens, and its uneven lines.
+  // Census: the maxima of the block's tokens, and its uneven lines. A line of the block
+  // holds at most as many values as it has bytes, so the tables have an entry for each
+  // variable up to the block's capacity, not for each variable of the document; only
+  // the first `reached` entries (the values of the block's longest line) are in use.
   std::vector<int> widths, decimals, int_parts;
   std::vector<std::uint8_t> line_figures, figure_maxima;  // 16 bytes at a time
+  int reached = 0;
   std::int64_t short_count = 0, first_short = 0;
   std::int64_t long_count = 0, first_long = 0;
   // What its lines lose, numbered from its first line.
@@ -302,11 +306,17 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
 // within 64 bytes of its start is seen through one window of the masks; a longer one, or
 // a last line without a line feed, goes through scan_values.
 [[gnu::always_inline]] inline void census_lines(Block& block, int variable_count) {
-  std::fill(block.widths.begin(), block.widths.end(), 0);
-  std::fill(block.decimals.begin(), block.decimals.end(), 0);
-  std::fill(block.int_parts.begin(), block.int_parts.end(), 0);
-  std::fill(block.line_figures.begin(), block.line_figures.end(), 0);
-  std::fill(block.figure_maxima.begin(), block.figure_maxima.end(), 0);
+  // The entries the block's last census set; all others are clear still. A figure
+  // store is at a value's entry, and the 16-byte maxima take only clear bytes past the
+  // line's values, so that none is set past the values of the longest line.
+  const std::size_t used = static_cast<std::size_t>(block.reached);
+  const std::size_t figures_half = block.figure_maxima.size();
+  std::fill_n(block.widths.begin(), used, 0);
+  std::fill_n(block.decimals.begin(), used, 0);
+  std::fill_n(block.int_parts.begin(), used, 0);
+  std::fill_n(block.line_figures.begin(), 4 * used, 0);
+  std::fill_n(block.line_figures.begin() + static_cast<std::ptrdiff_t>(figures_half), 4 * used, 0);
+  std::fill_n(block.figure_maxima.begin(), 4 * used, 0);
   int* const widths = block.widths.data();
   int* const decimals = block.decimals.data();
   int* const int_parts = block.int_parts.data();
@@ -318,6 +328,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   // The counts are kept here and put in the block at the end, so that the figures' byte
   // stores do not make them be read again for every line.
   std::int64_t lines = 0, short_count = 0, first_short = 0, long_count = 0, first_long = 0;
+  int reached = 0;
   // A value's figures; a caret's count as none. Made with two products: length in the
   // bytes 0 and 2, int_part added in byte 1 and taken from byte 2 (the bytes cannot
   // carry into each other below 256). The characters after the integer part are the
@@ -331,6 +342,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   const auto end_line = [&](int found, bool extra) KELVANTO_INLINE {
     take_line_figures(earlier_figures, maxima, earlier_bytes);
     earlier_bytes = 4 * static_cast<std::size_t>(found);
+    reached = std::max(reached, found);
     std::swap(line_figures, earlier_figures);
     ++lines;
     if (found < variable_count) {
@@ -378,8 +390,9 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   block.first_short = first_short;
   block.long_count = long_count;
   block.first_long = first_long;
+  block.reached = reached;
   take_line_figures(earlier_figures, maxima, earlier_bytes);
-  for (int k = 0; k < variable_count; ++k) {
+  for (int k = 0; k < reached; ++k) {
     const std::uint8_t* const most = maxima + 4 * k;
     widths[k] = std::max<int>(widths[k], most[0]);
     int_parts[k] = std::max<int>(int_parts[k], most[1]);
@@ -407,34 +420,34 @@ KELVANTO_WITH_BIT_INSTRUCTIONS void census_lines_with_bits(Block& block, int var
   tally_block_losses(block.text.data(), block.size, block.masks.data(), block.losses);
 }
 
-// The fixed part of every data line: its length, the fields, and a blank line to start
-// each line from, so that the fields of variables a line does not reach cost nothing.
+// The fixed part of every data line: its length and the fields. Each line starts out
+// blank, so that the fields of variables a line does not reach cost nothing.
 // What the data pass needs of one variable, side by side.
 constexpr int FIELD_WHOLE = 0, FIELD_FIXED = 1, FIELD_DROPPED = 2;
 struct FieldSpec {
   int end_col = 0;
   int decimals = 0;
-  bool is_integer = false;  // no decimals: a whole-number field
-  bool written = false;     // not dropped
   // The most characters after an integer part: the point and the decimals.
   int most_after_int_part = 0;
   // What bounds a token's integer part and the characters after it taken together
   // (after_mask is all ones) or its integer part alone (after_mask is zero): the width
   // of a whole-number field, the longest integer part of a fixed-point one.
   int int_bound = 0;
-  int after_mask = 0;
-  int kind = 0;  // FIELD_WHOLE, FIELD_FIXED or FIELD_DROPPED
   // The same bound where the field's text also fits in eight bytes: the length of a
   // whole-number token, the integer part of a fixed-point one (its text is the integer
   // part, the point and the decimals, less a zero before the point).
   int fast_bound = 0;
+  // The flags in bytes, so that a field costs 24 bytes: a document may have millions.
+  std::int8_t after_mask = 0;
+  std::uint8_t kind = 0;    // FIELD_WHOLE, FIELD_FIXED or FIELD_DROPPED
+  bool is_integer = false;  // no decimals: a whole-number field
+  bool written = false;     // not dropped
 };
 
 struct DataShape {
   std::vector<FieldSpec> fields;  // index 0 is variable 1
   int variable_count;
   std::size_t line_length;
-  std::string blank;
 };
 
 DataShape data_shape(const RunTables& tables) {
@@ -452,25 +465,25 @@ DataShape data_shape(const RunTables& tables) {
     field.most_after_int_part = field.decimals + 1;
     field.is_integer = field.decimals <= 0;  // as the layout has it for a written field
     field.int_bound = field.is_integer ? width : most_int_part;
-    field.after_mask = field.is_integer ? ~0 : 0;
+    field.after_mask = field.is_integer ? -1 : 0;
     field.kind = !field.written ? FIELD_DROPPED : field.is_integer ? FIELD_WHOLE : FIELD_FIXED;
     field.fast_bound = field.is_integer ? std::min(width, 8) : std::min(most_int_part, 7 - field.decimals);
     if (field.written) field.end_col = tables.end_col[i];
   }
-  return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length),
-                   std::string(static_cast<std::size_t>(line_length), ' ')};
+  return DataShape{std::move(fields), tables.variable_count, static_cast<std::size_t>(line_length)};
 }
 
-// Puts the fields of one case into line (line_length bytes, blanks where no field is).
-[[gnu::flatten]] void put_fields(const DataShape& shape, char* line, const FoundValue* values, int found,
-                                 const char* text) {
-  for (int k = std::min(found, shape.variable_count) - 1; k >= 0; --k) {
-    const FoundValue& value = values[k];
-    const FieldSpec& field = shape.fields[static_cast<std::size_t>(k)];
+// Puts the fields of one case, as read_case found it, into line (line_length bytes,
+// blanks where no field is), from the last field to the first.
+[[gnu::flatten]] void put_fields(const DataShape& shape, char* line, const CaseRecord& record) {
+  for (int i = std::min(record.values_found, shape.variable_count); i >= 1; --i) {
+    const FieldSpec& field = shape.fields[static_cast<std::size_t>(i - 1)];
     // A dropped variable's value is read and passed over; a missing one stays blank.
-    if (!field.written || value.missing) continue;
+    if (!field.written || record.case_missing[i]) continue;
     char* const field_end = line + field.end_col;
-    const std::string_view token(text + value.begin, static_cast<std::size_t>(value.length));
+    const TokenSpan& span = record.case_tokens[i];
+    const std::string_view token(record.text + std::max(span.column - 1, 0),
+                                 static_cast<std::size_t>(span.length));
     const char* const readable_end = token.data() + token.size() + PIECE_SLACK;
     if (!put_number_word(field_end, token, readable_end, field.is_integer, field.decimals))
       put_number_text(field_end, token, field.is_integer, field.decimals);
@@ -678,9 +691,13 @@ class GatheredWrites {
  public:
   using WriteGroups = std::function<void(std::span<const std::string_view>)>;
   GatheredWrites(const WriteGroups& write_groups, std::size_t out_size) : write_groups_(write_groups) {
-    // About this many bytes a write; a block's output that large alone is not held.
+    // About this many bytes a write; a block's output that large alone is not held. No
+    // more than MOST_HELD outputs are held, so that the tiny blocks of the tests do not
+    // make thousands.
     constexpr std::size_t GATHERED = std::size_t{256} << 10;
-    const std::size_t spares = out_size == 0 ? 0 : (GATHERED + out_size - 1) / out_size - 1;
+    constexpr std::size_t MOST_HELD = 16;
+    const std::size_t spares =
+        out_size == 0 ? 0 : std::min((GATHERED + out_size - 1) / out_size - 1, MOST_HELD);
     spares_.assign(spares, std::vector<char>(out_size));
     held_.reserve(spares);
     views_.reserve(spares + 1);
@@ -726,11 +743,13 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   const std::size_t count = static_cast<std::size_t>(block_count(jobs));
   const std::size_t capacity = block_capacity(settings, count, CENSUS_BLOCK_COST);
   std::vector<Block> blocks = make_blocks(count, capacity);
+  // A line of a block holds at most as many values as the block has bytes.
+  const std::size_t entries = std::min(static_cast<std::size_t>(std::max(variable_count, 0)), capacity);
   for (Block& block : blocks) {
-    block.widths.resize(static_cast<std::size_t>(variable_count) + 1);
-    block.decimals.resize(static_cast<std::size_t>(variable_count) + 1);
-    block.int_parts.resize(static_cast<std::size_t>(variable_count) + 1);
-    block.figure_maxima.resize((4 * static_cast<std::size_t>(variable_count) + 15) / 16 * 16);
+    block.widths.resize(entries + 1);
+    block.decimals.resize(entries + 1);
+    block.int_parts.resize(entries + 1);
+    block.figure_maxima.resize((4 * entries + 15) / 16 * 16);
     block.line_figures.resize(2 * block.figure_maxima.size());  // two lines, taking turns
   }
   const auto note_short = [&](std::int64_t case_number) {
@@ -740,7 +759,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     if (figures.long_case_count++ == 0) figures.first_long_case = case_number;
   };
   const auto take = [&](Block& block) {
-    for (int i = 1; i <= variable_count; ++i) {
+    for (int i = 1; i <= block.reached; ++i) {
       const std::size_t k = static_cast<std::size_t>(i - 1);
       figures.max_width[i] = std::max(figures.max_width[i], block.widths[k]);
       figures.max_decimals[i] = std::max(figures.max_decimals[i], block.decimals[k]);
@@ -850,7 +869,6 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   CaseRecord record;
   record.keep_values = false;
   PerVariable widths, places, int_parts;
-  std::vector<FoundValue> values(static_cast<std::size_t>(tables.variable_count) + 1);
   std::string line(shape.line_length + 8 + 2, ' ');
   const auto long_line = [&] {
     writes.write_held();  // the lines before it go first
@@ -862,15 +880,9 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     for (int i = 1; i <= tables.variable_count; ++i)
       if (widths[i] != tables.max_width[i] || places[i] != tables.max_decimals[i])
         throw FatalError(DOCUMENT_CHANGED);
-    for (int i = 1; i <= record.values_found; ++i) {
-      FoundValue& value = values[static_cast<std::size_t>(i - 1)];
-      value.missing = record.case_missing[i];
-      value.begin = static_cast<std::size_t>(std::max(record.case_tokens[i].column - 1, 0));
-      value.length = record.case_tokens[i].length;
-    }
     char* const text = line.data() + 8;
-    std::memcpy(text, shape.blank.data(), shape.line_length);
-    put_fields(shape, text, values.data(), record.values_found, record.text);
+    std::memset(text, ' ', shape.line_length);
+    put_fields(shape, text, record);
     text[shape.line_length] = '\r';
     text[shape.line_length + 1] = '\n';
     const std::string_view lines(text, line_size);

@@ -482,6 +482,66 @@ EOF
     expect_old_output out.sav
     expect_left answers doc.txt out.sav
     ;;
+  million-variables-memory)
+    # 1,000,000 variables on one name line, each with a value on the data line, take at
+    # most 128 bytes each beyond the peak memory of a document of one variable.
+    printf 'variables\na\nbegin data\n1\n' > small.txt
+    { printf 'variables\n'; seq 1 1000000 | sed 's/^/v/' | paste -sd ' ';
+      printf 'begin data\n'; yes 1 | head -n 1000000 | paste -sd ' '; } > many.txt
+    printf 'small.txt\nsmall.dat\n' > small.answers
+    printf 'many.txt\nmany.dat\n' > many.answers
+    measure_run small.answers
+    [ "$status" = 0 ] || fail "one variable: exit status $status"
+    small_kb=$peak
+    measure_run many.answers
+    [ "$status" = 0 ] || fail "1000000 variables: exit status $status"
+    many_kb=$peak
+    grep -qF " there were       1 cases and1000000 variables." .stdout || fail "no census of 1000000 variables"
+    [ "$(head -n 1 many.dat)" = "$(printf 'v1               (1-2)\r')" ] || fail "another first field"
+    [ "$(sed -n 1000000p many.dat)" = "$(printf 'v1000000         (1999999-2000000)\r')" ] ||
+      fail "another last field: $(sed -n 1000000p many.dat | od -c | head -n 2)"
+    [ "$(tail -n 1 many.dat)" = "$(yes ' 1' | head -n 1000000 | tr -d '\n')"$'\r' ] || fail "another data line"
+    echo "peak memory: $small_kb kB with one variable, $many_kb kB with 1000000"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((many_kb - small_kb)) -le 125000 ] ||
+      fail "1000000 variables took $((many_kb - small_kb)) kB more"
+    ;;
+  wide-value-memory)
+    # A whole number of 10 million digits, which widens its field to 10,000,001 columns
+    # for every line, takes no more than about four times that width in memory.
+    printf 'variables\na\nbegin data\n1\n' > small.txt
+    { printf 'variables\na\nbegin data\n'; head -c 10000000 /dev/zero | tr '\0' 7; printf '\n1\n'; } > wide.txt
+    printf 'small.txt\nsmall.dat\n' > small.answers
+    printf 'wide.txt\nwide.dat\n' > wide.answers
+    measure_run small.answers
+    [ "$status" = 0 ] || fail "the short value: exit status $status"
+    small_kb=$peak
+    measure_run wide.answers
+    [ "$status" = 0 ] || fail "the wide value: exit status $status"
+    wide_kb=$peak
+    { printf 'a                (1-10000001)\r\nbegin data\r\n '; head -c 10000000 /dev/zero | tr '\0' 7;
+      printf '\r\n'; printf '%10000001s\r\n' 1; } | cmp -s - wide.dat || fail "the output differs"
+    echo "peak memory: $small_kb kB with a short value, $wide_kb kB with 10 million digits"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((wide_kb - small_kb)) -le 50000 ] ||
+      fail "the wide value took $((wide_kb - small_kb)) kB more"
+    ;;
+  gap-line-100mb-memory)
+    # A gap line of 100 MB (letters, commas, a begin-data keyword after its start) is
+    # looked at for its start only: it converts within the peak memory of a short one.
+    for size in 1000 100000000; do
+      { printf 'variables\na\nGap '; head -c "$size" /dev/zero | tr '\0' 'x'; printf ' begin data,\nbegin data\n42\n'; } > "gap-$size.txt"
+      printf 'gap-%s.txt\ngap-%s.dat\n' "$size" "$size" > "gap-$size.answers"
+      measure_run "gap-$size.answers"
+      [ "$status" = 0 ] || fail "the gap line of $size bytes: exit status $status"
+      eval "peak_$size=\$peak"
+      printf 'a                (1-3)\r\nbegin data\r\n 42\r\n' | cmp -s - "gap-$size.dat" ||
+        fail "the gap line of $size bytes: the output differs: $(od -c "gap-$size.dat" | head -n 5)"
+      grep -qF " Line #  3:" .stdout || fail "no notice of the gap line"
+    done
+    grep -qF "Gap xxxxxxxxx" .stdout || fail "the gap line's start not shown"
+    echo "peak memory: $peak_1000 kB with a gap line of 1 kB, $peak_100000000 kB with one of 100 MB"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((peak_100000000 - peak_1000)) -le 4096 ] ||
+      fail "the 100 MB gap line took $((peak_100000000 - peak_1000)) kB more"
+    ;;
   *)
     fail "no such case"
     ;;
