@@ -13,6 +13,9 @@ For every benchmark document it runs, round after round (A B A B ...):
             this script drains
   jobs-1    the same run with --jobs 1, the passes on one thread
   jobs-4    (document a) the same run with --jobs 4
+  sav, dta  (document a) the same run with --sav or --dta, which also writes an SPSS or a
+            Stata file of the cases; sav-bytes and dta-bytes write that file's size once
+            (dd), the time each aims to add at most to the plain run
   python    bench/peers/convert.py, a two-pass conversion with the standard library
   awk       bench/peers/convert.awk under each awk installed (gawk, mawk)
 and prints the median wall time, the input's MB/s, the peak resident memory, and
@@ -56,6 +59,10 @@ TARGET_PEAK_MB = 10.0
 MEMORY_JOBS = (1, 2, 3, 4, 8, 15, 16, 32, 64, 128, 256, 512, 1024)
 TINY_ROUNDS = 21
 FLOORS = ("floor", "durable")
+# The runs that also write a statistics package's file, each with the file it writes, and
+# the tool that writes that file's size once.
+STATS_RUNS = {"sav": "sav-bytes", "dta": "dta-bytes"}
+NOT_PEERS = FLOORS + ("kelvanto", "jobs-1", "jobs-4") + tuple(STATS_RUNS) + tuple(STATS_RUNS.values())
 
 
 def by_name_in(tools, name):
@@ -165,9 +172,10 @@ def save_checksums(sums):
 
 
 class Tool:
-    def __init__(self, name, output, command, stdin=None, stdout=None):
+    def __init__(self, name, output, command, stdin=None, stdout=None, extra=None):
         self.name, self.output, self.command = name, output, command
         self.stdin, self.stdout = stdin, stdout
+        self.extra = extra  # a further file the run writes, removed before each run
         self.times, self.peaks = [], []
 
 
@@ -182,6 +190,12 @@ def tools_for(key, work, kelvanto, keep_empty, durable_floor, peers=True):
     if key == "a":
         four_answers, _ = write_answers(work, key, "jobs4_%s.dat" % key, "_jobs4")
         tools.append(Tool("jobs-4", "jobs4_%s.dat" % key, [kelvanto, "--jobs", "4"], stdin=four_answers))
+        for name, bytes_name in STATS_RUNS.items():
+            stats_answers, _ = write_answers(work, key, "%s_%s.dat" % (name, key), "_" + name)
+            extra = "%s_%s.%s" % (name, key, name)
+            tools.append(Tool(name, "%s_%s.dat" % (name, key), [kelvanto, "--" + name, extra],
+                              stdin=stats_answers, extra=extra))
+            tools.append(Tool(bytes_name, "%s_%s.bytes" % (name, key), None, extra=extra))
     if not peers:
         return tools
     python = [sys.executable, os.path.join(HERE, "peers", "convert.py"), document, "python_%s.dat" % key]
@@ -200,7 +214,14 @@ def run_tool(helper, tool, work, document, output_size):
     if os.path.exists(output):
         os.remove(output)  # a fresh output file: the run asks no overwrite question
     command = tool.command
-    if tool.name == "durable":
+    if tool.extra and tool.command and os.path.exists(os.path.join(work, tool.extra)):
+        os.remove(os.path.join(work, tool.extra))
+    if tool.name in STATS_RUNS.values():
+        # The size of the file the run before it wrote, written once.
+        size = os.path.getsize(os.path.join(work, tool.extra))
+        command = ["dd", "if=/dev/zero", "of=" + tool.output, "bs=1M", "count=%d" % size,
+                   "iflag=count_bytes", "status=none"]
+    elif tool.name == "durable":
         command = command + [str(output_size)]
     elif tool.name == "floor":
         command = ["sh", "-c", 'cat "$1" > /dev/null && cat "$1" > /dev/null && '
@@ -285,10 +306,16 @@ def main():
         single_tool = by_name_in(tools, "jobs-1")
         for tool in tools:
             median = statistics.median(tool.times)
-            if tool.name == "durable":
+            if tool.name == "durable" or tool.name in STATS_RUNS.values():
                 ratio = ""
             elif tool.name in ("kelvanto", "jobs-1", "jobs-4", "floor"):
                 ratio = "%.2fx the durable floor" % paired_ratio(tool, durable_tool)
+            elif tool.name in STATS_RUNS:
+                added = median - statistics.median(kelvanto_tool.times)
+                once = statistics.median(by_name_in(tools, STATS_RUNS[tool.name]).times)
+                written = os.path.getsize(os.path.join(work, tool.extra)) / 1e6
+                ratio = "the whole run: %.3f s more than the plain run; writing its %.1f MB once: %.3f s" % (
+                    added, written, once)
             else:
                 ratio = "%.1fx / %.1fx slower than the default / --jobs 1" % (
                     paired_ratio(tool, kelvanto_tool), paired_ratio(tool, single_tool))
@@ -331,10 +358,10 @@ def main():
         base = paired_ratio(by_name["kelvanto"], durable_tool)
         single = paired_ratio(by_name["jobs-1"], durable_tool)
         tight = paired_ratio(by_name["kelvanto"], by_name["floor"])
-        peers = [paired_ratio(t, by_name["kelvanto"]) for t in tools
-                 if t.name not in FLOORS + ("kelvanto", "jobs-1", "jobs-4")]
+        peers = [paired_ratio(t, by_name["kelvanto"]) for t in tools if t.name not in NOT_PEERS]
         slowest_peer = min(peers) if peers else float("inf")
         peak = max(max(t.peaks) for t in tools if t.name.startswith(("kelvanto", "jobs-")))
+        plain_time = statistics.median(by_name["kelvanto"].times)
         against_peers = "%.1fx faster than the fastest peer" % slowest_peer if peers else "no peers run"
         line = ("  %s: %.2fx the durable floor (--jobs 1: %.2fx; %.2fx the tight floor), %s, peak %.1f MB"
                 % (key, base, single, tight, against_peers, peak))
@@ -353,6 +380,12 @@ def main():
         if peak >= TARGET_PEAK_MB:
             misses.append("peak memory %g MB or more" % TARGET_PEAK_MB)
         print(line + ("   MISSED: " + "; ".join(misses) if misses else "   met"))
+        for name, bytes_name in STATS_RUNS.items():
+            if name in by_name:
+                added = statistics.median(by_name[name].times) - plain_time
+                once = statistics.median(by_name[bytes_name].times)
+                print("  %s with --%s: %.3f s more than the plain run, %.3f s to write its bytes once%s"
+                      % (key, name, added, once, "   met" if added <= once else "   not met (the aim)"))
     if tiny_ratio is not None:
         print("  tiny document: the default %.2fx the time of --jobs 1%s"
               % (tiny_ratio, "   met" if tiny_ratio <= TARGET_TINY_RATIO else "   MISSED"))
@@ -427,7 +460,8 @@ def check_outputs(key, work, tools, sums, checked, record):
     """Compares every output with Kelvanto's, and Kelvanto's with the stored checksum.
     With record, the checksum is stored only when every peer wrote the same bytes."""
     faults = []
-    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools if tool.name not in FLOORS}
+    digests = {tool.name: sha256_of(os.path.join(work, tool.output)) for tool in tools
+               if tool.name not in FLOORS + tuple(STATS_RUNS.values())}
     reference = digests["kelvanto"]
     for name, digest in digests.items():
         if name != "kelvanto" and digest != reference:

@@ -94,9 +94,15 @@ else()
   if(KELVANTO_PACKAGE_NEEDS_SDL)
     string(APPEND KELVANTO_PACKAGE_DEPENDS ", libsdl2-2.0-0")
   endif()
+  # The SPSS and Stata files of --sav and --dta are written with ReadStat.
+  get_property(KELVANTO_READSTAT_BUILT GLOBAL PROPERTY KELVANTO_READSTAT_BUILT)
+  if(KELVANTO_READSTAT_BUILT)
+    string(APPEND KELVANTO_PACKAGE_DEPENDS ", libreadstat1")
+  endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KELVANTO_PACKAGE_DEPENDS}")
-# The syntax file of --syntax is for PSPP; the program itself does not run it.
+# The syntax file of --syntax, and the SPSS file of --sav, are for PSPP; the program
+# itself does not run it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pspp")
 
 include(CPack)

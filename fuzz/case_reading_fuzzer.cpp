@@ -1,6 +1,7 @@
 // The value scanner, the case reader, the census, the field layout and the data writer
 // on an arbitrary data section. The first two input bytes give the number of variables
-// (1 to 64 below 0x8000, else 1 to 1000), the third the answer to the question about
+// (1 to 64 below 0x8000, else 1 to 1000, while the lines times the variables stay
+// within 2,000), the third the answer to the question about
 // variables without data (lowest bit set: drop them) and, in its other bits, the size
 // of a small read buffer (16 to 79 bytes); the rest is the data section. Checked:
 // - every scan of a whole line stays inside it, passes over nothing but separators, and
@@ -16,6 +17,7 @@
 // - each field is one column wider than the census measured; the dictionary announces
 //   the columns the data lines use; every data line has the layout's length and each
 //   field reads back as the value scanned from the document.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -115,10 +117,10 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Expected
       const fuzzing::ExpectedValue& value = expected.values[static_cast<std::size_t>(i - 1)];
       if (record.case_missing[i] != value.missing)
         fail("a value missing in one reading and not in the other");
-      const std::string_view token = record.token_text(i);
-      if (mode.keep_tokens && token != value.token) fail("another token");
-      if (!token.empty()) fuzzing::touch_slack(token);
       if (mode.keep_tokens) {
+        const std::string_view token = record.token_text(i);
+        if (token != value.token) fail("another token");
+        if (!token.empty()) fuzzing::touch_slack(token);
         const double read = case_value(record, i);
         if (read != value.value || std::signbit(read) != std::signbit(value.value)) fail("another value");
       }
@@ -139,14 +141,18 @@ void check_cases(const std::string& section, const std::vector<fuzzing::Expected
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  // Below 0x8000 the two bytes give few variables, whose cases are fast to check; from
-  // there on up to 1000, beyond any fixed table.
-  const int variable_choice = (data[0] << 8) | data[1];
-  const int variable_count = 1 + (variable_choice < 0x8000 ? variable_choice % 64 : variable_choice % 1000);
   const bool drop = (data[2] & 1) != 0;
   const std::size_t small_buffer = fuzzing::small_buffer_size(data[2] >> 1);
   const std::string section(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::vector<fuzzing::ReferenceLine> lines = fuzzing::reference_lines(section);
+  // Below 0x8000 the two bytes give few variables, whose cases are fast to check; from
+  // there on up to 1000, beyond any fixed table. Every line is checked at every
+  // variable, so the lines times the variables stay within 2,000: an input costs a
+  // bounded time.
+  const int variable_choice = (data[0] << 8) | data[1];
+  const int most_variables = std::max(1, 2000 / std::max(static_cast<int>(lines.size()), 1));
+  const int variable_count =
+      1 + variable_choice % std::min(variable_choice < 0x8000 ? 64 : 1000, most_variables);
 
   for (const fuzzing::ReferenceLine& line : lines) check_scans(line.text);
   const std::vector<fuzzing::ExpectedCase> cases = fuzzing::expected_cases(lines, 0, variable_count);
@@ -158,6 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzzing::ReusedPlatform lease;
   TestPlatform* t = &*lease;
+  // The stages' passes read blocks of 256 to 2048 bytes on one thread: blocks of the
+  // size a run reads would cost far more to make than the input costs to check, and
+  // small ones put block ends among the lines (other numbers of jobs and block sizes
+  // are the parallel passes fuzzer's).
+  t->passes().jobs = 1;
+  t->passes().block_size = std::size_t{256} << (size / 3 % 4);
   std::vector<std::string> names;
   for (int i = 1; i <= variable_count; ++i) names.push_back("v" + std::to_string(i));
   define_variables(t->tables, names);

@@ -1,9 +1,10 @@
 // The passes over the data section in blocks, on several threads, against the same
 // passes on one thread and against one line at a time through read_case. The first
 // byte of the input gives the number of variables, the second which of them are
-// dropped; the rest is the data section. The census figures and the data lines must
-// be the same at every number of jobs and every block size, small blocks included
-// (lines longer than a block are read in pieces).
+// dropped; the rest is the data section; its length chooses one of the numbers of jobs
+// and block sizes tried. The census figures and the data lines must be the same at
+// every number of jobs and every block size, small blocks included (lines longer than
+// a block are read in pieces).
 #include <string>
 #include <vector>
 
@@ -82,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   define_variables(tables, names);
   for (int v = 1; v <= variables; ++v) tables.is_dropped[v] = (data[1] >> (v % 8)) & 1 && v % 3 == 0;
 
-  const PassResult single = run_passes(text, tables, PassSettings{1, 0}, true);
+  // The reference: one thread, and one block for an input of up to 16 kB (a block of
+  // the size a run reads costs more to make than the input costs to check).
+  const PassResult single = run_passes(text, tables, PassSettings{1, 16384}, true);
 
   // One line at a time through the case reader.
   {
@@ -99,8 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("the census measured the variables otherwise than one line at a time");
   }
 
-  for (const PassSettings settings : {PassSettings{1, 16}, PassSettings{2, 16}, PassSettings{3, 100},
-                                      PassSettings{15, 40}, PassSettings{4, 0}}) {
+  // One of these settings an input, chosen by its length, so that an input costs two
+  // passes and the threads of one number of jobs; the fuzzing meets every one.
+  static constexpr PassSettings tried[] = {PassSettings{1, 16}, PassSettings{2, 16}, PassSettings{1, 100},
+                                           PassSettings{8, 40}, PassSettings{3, 2048}};
+  {
+    const PassSettings settings = tried[size % std::size(tried)];
     const PassResult several = run_passes(text, tables, settings, false);
     if (!same_census(several.census, single.census)) fail("the census differs with another number of jobs");
     if (several.lines != single.lines) fail("the data lines differ with another number of jobs");

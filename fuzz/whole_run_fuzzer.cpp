@@ -128,6 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::ReusedPlatform lease({"doc.txt", "out.dat"});
   TestPlatform& t = *lease;
   fuzzing::take_document_and_answers(t, input);
+  // One thread, and blocks of 1 kB: blocks of the size a run reads would cost more to
+  // make than the run.
+  t.session.jobs = 1;
+  t.session.block_size = 1024;
   const RunOutcome outcome = t.run();
   if (outcome.exit_status < 0 || outcome.exit_status > 2) fail("unknown exit status");
   if ((outcome.exit_status == 2) == outcome.error.empty()) fail("a fatal end needs its message and only it");

@@ -5,9 +5,9 @@
 # says what to install, and exits 1 when something is missing.
 set -eu
 declare -A group_packages=(
-  [build]="cmake ninja-build g++ make pkg-config"
+  [build]="cmake ninja-build g++ make pkg-config libreadstat-dev"
   [window]="libsdl2-dev"
-  [test]="googletest libgtest-dev libgmock-dev libpng-dev libx11-dev xvfb xdotool xauth python3 groff-base clang-format pspp"
+  [test]="googletest libgtest-dev libgmock-dev libpng-dev libx11-dev xvfb xdotool xauth python3 groff-base clang-format pspp python3-pandas"
   [fuzz]="clang libclang-rt-14-dev"
   [package]="dpkg-dev file lintian"
   [bench]="libbenchmark-dev gawk mawk python3"

@@ -20,7 +20,7 @@ for fuzzer in "$build"/fuzz/*_fuzzer; do
     mkdir -p "$work"
     seeds=()
     [ -d "$top/fuzz/corpus/$name" ] && seeds=("$top/fuzz/corpus/$name")
-    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+    "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1 \
       "$work" "${seeds[@]}" > "$build/artifacts/$name.log" 2>&1
   ) &

@@ -14,6 +14,7 @@
 #include "base/run_errors.h"
 #include "base/tables.h"
 #include "driver/driver.h"
+#include "driver/stats_output.h"
 #include "frontend/terminal/terminal_frontend.h"
 #include "frontend/terminal/visible_text.h"
 #ifdef KELVANTO_HAVE_WINDOW
@@ -31,7 +32,7 @@ constexpr const char* version_text = "kelvanto 4.0\n";
 
 // The options, in the order the usage line and --help list them. An option with a
 // value takes it from the next argument, whatever that begins with, or after "=".
-enum class OptionId { help, version, no_color, syntax, jobs };
+enum class OptionId { help, version, no_color, syntax, sav, dta, missing, jobs };
 struct Option {
   OptionId id;
   const char* name;
@@ -50,6 +51,17 @@ constexpr Option options[] = {
      "also write FILE, a PSPP syntax file that reads the output\n"
      "(written only when the conversion completes; an existing\n"
      "FILE is asked about first)"},
+    {OptionId::sav, "--sav", nullptr, "FILE", "a file name",
+     "also write FILE, an SPSS system file of the same cases, with\n"
+     "formats and value labels (read by SPSS, PSPP, R and pandas;\n"
+     "written, and asked about, as the syntax file is)"},
+    {OptionId::dta, "--dta", nullptr, "FILE", "a file name",
+     "also write FILE, a Stata file of the same cases (read by\n"
+     "Stata, R and pandas; written as the syntax file is)"},
+    {OptionId::missing, "--missing", nullptr, "CODES", "codes",
+     "codes that mean a missing answer, such as -9,-8 (at most 3):\n"
+     "user-missing values in the syntax file and the SPSS file,\n"
+     "missing values .a, .b, .c in the Stata file"},
     {OptionId::jobs, "--jobs", nullptr, "N", "a number",
      "read the data section on N threads (default: one per hardware\n"
      "thread; 1 reads it on one); the output is the same at any number"},
@@ -130,9 +142,12 @@ void report(const std::string& text) { std::fprintf(stderr, "kelvanto: %s\n", vi
 
 // What the command line asks of the run.
 struct RunRequest {
-  std::vector<std::string> names;  // output names for the fallback path
-  std::string syntax_name;         // --syntax
-  int jobs = 0;                    // --jobs; 0: one per hardware thread
+  std::vector<std::string> names;               // output names for the fallback path
+  std::string syntax_name;                      // --syntax
+  std::vector<Session::StatsFile> stats_files;  // --sav and --dta, in order
+  std::size_t syntax_question_at = 0;           // of those, the ones before --syntax
+  std::vector<MissingCode> missing_codes;       // --missing
+  int jobs = 0;                                 // --jobs; 0: one per hardware thread
 };
 
 // The local date of the run, as the syntax file records it.
@@ -152,6 +167,10 @@ RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
   Session session(video, console, files, events);
   session.spare_output_names = request.names;
   session.syntax_name = request.syntax_name;
+  for (const Session::StatsFile& stats : request.stats_files)
+    session.stats_files.push_back({stats.format, stats.name, nullptr});
+  session.syntax_question_at = request.syntax_question_at;
+  session.missing_codes = request.missing_codes;
   session.jobs = request.jobs;
   session.run_date = today();
   auto tables = std::make_unique<RunTables>();
@@ -220,6 +239,7 @@ int main(int argc, char** argv) {
   // output names of the fallback path, in order.
   RunRequest request;
   bool have_syntax = false;
+  bool have_missing = false;
   bool options_ended = false;
   bool no_color = false;
   for (int i = 1; i < argc; ++i) {
@@ -254,13 +274,50 @@ int main(int argc, char** argv) {
         no_color = true;
         break;
       case OptionId::syntax:
-        if (value->empty() || have_syntax) {
-          report(std::string(have_syntax ? "--syntax given twice" : "--syntax needs a file name") + "; " +
-                 usage_line());
+      case OptionId::sav:
+      case OptionId::dta: {
+        const std::string name = option->name;
+        if (value->empty()) {
+          report(name + " needs a file name; " + usage_line());
           return EXIT_FATAL;
         }
-        request.syntax_name = *value;
-        have_syntax = true;
+        if (option->id != OptionId::syntax && !stats_files_built()) {
+          report(name + " is left out of this build, which has no ReadStat (libreadstat-dev)");
+          return EXIT_FATAL;
+        }
+        // Each file is named once, and no two of them share a name.
+        std::vector<std::pair<std::string, std::string>> named;  // option, file
+        if (have_syntax) named.emplace_back("--syntax", request.syntax_name);
+        for (const Session::StatsFile& stats : request.stats_files)
+          named.emplace_back(stats.format == StatsFormat::sav ? "--sav" : "--dta", stats.name);
+        for (const auto& [earlier, file] : named) {
+          if (earlier == name || file == *value) {
+            report((earlier == name ? name + " given twice"
+                                    : earlier + " and " + name + " name the same file " + file) +
+                   "; " + usage_line());
+            return EXIT_FATAL;
+          }
+        }
+        if (option->id == OptionId::syntax) {
+          request.syntax_name = *value;
+          request.syntax_question_at = request.stats_files.size();
+          have_syntax = true;
+        } else {
+          request.stats_files.push_back(
+              {option->id == OptionId::sav ? StatsFormat::sav : StatsFormat::dta, *value, nullptr});
+        }
+        break;
+      }
+      case OptionId::missing:
+        if (have_missing) {
+          report("--missing given twice; " + usage_line());
+          return EXIT_FATAL;
+        }
+        if (const std::string fault = parse_missing_codes(*value, request.missing_codes); !fault.empty()) {
+          report(fault + "; " + usage_line());
+          return EXIT_FATAL;
+        }
+        have_missing = true;
         break;
       case OptionId::jobs:
         if (!parse_jobs(*value, request.jobs)) {
@@ -269,6 +326,12 @@ int main(int argc, char** argv) {
         }
         break;
     }
+  }
+
+  if (have_missing && !have_syntax && request.stats_files.empty()) {
+    report("--missing marks codes in the files of --syntax, --sav and --dta, and none is given; " +
+           usage_line());
+    return EXIT_FATAL;
   }
 
   // A file too large for its limit is a write error to report, not a silent end.

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "base/fixed_text.h"
 #include "base/limits.h"
+#include "base/name_index.h"
 #include "base/one_based.h"
 
 namespace kelvanto {
@@ -41,9 +41,9 @@ struct RunTables {
   OneBased<Name> variable_names;
   int variable_count = 0;
   OneBased<bool> is_dropped;
-  // Each stored name with its number, so that a name is found without a search
-  // through the list.
-  std::unordered_map<std::string, int> variable_numbers;
+  // The stored names' numbers, so that a name is found without a search through the
+  // list.
+  NameIndex variable_numbers;
 
   // Lines of the document consumed before the data section; skipping this many lines
   // from the top lands on the first data line.

@@ -26,6 +26,15 @@ struct document_line {
 // no further line (then nothing is drawn, counted or changed).
 bool read_document_line(HeaderReading& reading, document_line& line, std::int64_t& line_counter);
 
+// The characters of a line that read_document_line_start keeps: more than any keyword
+// and than the notice shows.
+inline constexpr std::size_t LINE_START = 200;
+
+// The same for a line of which only the start matters (a gap line): the text holds its
+// first LINE_START characters only, so that a line of any length costs nothing; end and
+// ends_with_comma are those of the whole line (end at most INT_MAX).
+bool read_document_line_start(HeaderReading& reading, document_line& line, std::int64_t& line_counter);
+
 // end: one past the last non-blank character of text (0 when all blank);
 // ends_with_comma: that character is a comma. Only the blank counts as blank.
 void find_last_non_blank(std::string_view text, int& end, bool& ends_with_comma);

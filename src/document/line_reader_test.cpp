@@ -162,6 +162,41 @@ TEST_F(NoticeTest, LongLinesAreReadWholeAndShownCutAt100) {
   EXPECT_EQ(counter, 5);
 }
 
+// A line read for its start only gives the notice, the counter, the end and the comma
+// of the whole line, and its first LINE_START characters (without the blanks after
+// the last other one); the next line is read as usual.
+TEST(LineStart, KeepsTheStartAndMeasuresTheWholeLine) {
+  const std::string lines[] = {
+      "",
+      "  x,  ",
+      std::string(250, 'a'),
+      std::string(99, 'c') + std::string(300, ' '),
+      std::string(150, 'a') + std::string(150, ' ') + "z",  // the last character after column 200
+      std::string(30, ' ') + std::string(300, ' ') + ",",
+      std::string(100000, 'd') + ",  ",  // many times the read buffer
+  };
+  for (const std::string& text : lines) {
+    const std::string document = text + "\r\nnext\n";
+    TestPlatform whole, start;
+    document_line whole_line, start_line;
+    std::int64_t whole_counter = 6, start_counter = 6;
+    for (TestPlatform* t : {&whole, &start}) {
+      init_graphics(t->ui);
+      t->open_document("doc.txt", document);
+    }
+    ASSERT_TRUE(read_document_line(whole.header(), whole_line, whole_counter));
+    ASSERT_TRUE(read_document_line_start(start.header(), start_line, start_counter));
+    const std::string_view label = std::string_view(text).substr(0, 20);
+    EXPECT_EQ(start.events.messages, whole.events.messages) << label;
+    EXPECT_EQ(start_counter, 7) << label;
+    EXPECT_EQ(start_line.end, whole_line.end) << label;
+    EXPECT_EQ(start_line.ends_with_comma, whole_line.ends_with_comma) << label;
+    EXPECT_EQ(start_line.view(), whole_line.view().substr(0, LINE_START)) << label;
+    ASSERT_TRUE(read_document_line(start.header(), start_line, start_counter));
+    EXPECT_EQ(start_line.view(), "next") << label;
+  }
+}
+
 TEST_F(NoticeTest, TabIsContent) {
   open("a b\t\n");
   ASSERT_TRUE(read_document_line(t.header(), line, counter));

@@ -42,6 +42,12 @@ void read_line_or_stop(HeaderReading& reading, RunTables& tables, document_line&
   if (!read_document_line(reading, line, tables.header_line_count)) stop_at_premature_end(reading, tables);
 }
 
+// A gap line is looked at only for its first words: its start is kept, not the line.
+void read_gap_line_or_stop(HeaderReading& reading, RunTables& tables, document_line& line) {
+  if (!read_document_line_start(reading, line, tables.header_line_count))
+    stop_at_premature_end(reading, tables);
+}
+
 // The column of the first "{" from column start up to the last non-blank one; 0 when
 // there is none.
 int find_list_start(const document_line& line, int start) {
@@ -58,7 +64,7 @@ void read_value_labels(HeaderReading& reading, RunTables& tables) {
 
   // Gap lines, up to the value-label header or the begin-data line.
   for (;;) {
-    read_line_or_stop(reading, tables, line);
+    read_gap_line_or_stop(reading, tables, line);
     if (is_value_label_header(line)) break;
     if (is_begin_data(line.view())) return;
     note_keyword_in_other_case(tables, line, true);

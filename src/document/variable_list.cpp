@@ -110,6 +110,8 @@ void read_variable_list(HeaderReading& reading, RunTables& tables) {
     store_names_of_line(reading, tables, line);
     if (!line.ends_with_comma) break;
   }
+  // The list grew by doubling; what it holds stays for the whole run.
+  tables.variable_names.items.shrink_to_fit();
   // The later stages need at least one variable.
   if (tables.variable_count == 0) {
     draw_message(reading.ui, 100, 385, 12, " No variable names found.`");

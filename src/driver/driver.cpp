@@ -7,6 +7,8 @@
 #include "document/variable_list.h"
 #include "driver/data_position.h"
 #include "driver/file_dialog.h"
+#include "driver/side_files.h"
+#include "driver/stats_output.h"
 #include "driver/syntax_output.h"
 #include "output/census.h"
 #include "output/data_writer.h"
@@ -37,6 +39,7 @@ void complete_files(Session& session) {
   session.ui.events.flush();  // a run that could not be shown is not completed
   if (session.output) session.output->close();
   complete_syntax_file(session);
+  complete_stats_files(session);
 }
 
 // Any other end: the output's temporary file goes, and its name keeps what it held.
@@ -44,14 +47,15 @@ void discard_files(Session& session) {
   session.document.reset();
   session.output.reset();
   session.syntax.reset();
+  for (Session::StatsFile& stats : session.stats_files) stats.file.reset();
 }
 
-// Returns the notes of the syntax file for standard error.
+// Returns the notes of the files beside the output for standard error.
 std::vector<std::string> convert(Session& session, RunTables& tables) {
   set_video_mode(session.ui, TEXT_MODE);
   write_banner(session);
   select_files(session);
-  begin_syntax_file(session);
+  begin_side_files(session);
   init_graphics(session.ui);
   HeaderReading header(session.ui, *session.document);
   read_variable_list(header, tables);
@@ -60,19 +64,26 @@ std::vector<std::string> convert(Session& session, RunTables& tables) {
   sort_labels(header, tables);
   check_data_header(*session.document, tables);
   PendingOutput output(session);
-  DataPasses passes{session.ui, *session.document, output, session.jobs};
+  DataPasses passes{session.ui, *session.document, output, session.jobs, session.block_size};
   take_census(passes, tables);
   rewind_and_skip(*session.document, tables);
   write_dictionary(passes, tables);
-  write_data(passes, tables);
-  std::vector<std::string> syntax_notes = write_syntax_file(session, tables);
+  std::vector<std::string> stats_notes;
+  std::vector<std::unique_ptr<StatsWriter>> stats_writers = begin_stats_files(session, tables, stats_notes);
+  DataLinesTee data_lines(output, stats_writers);
+  DataPasses data_passes{session.ui, *session.document, data_lines, session.jobs};
+  write_data(stats_writers.empty() ? passes : data_passes, tables);
+  const std::vector<std::string> written_notes = finish_stats_files(stats_writers);
+  stats_notes.insert(stats_notes.end(), written_notes.begin(), written_notes.end());
+  std::vector<std::string> side_notes = write_syntax_file(session, tables);
+  side_notes.insert(side_notes.end(), stats_notes.begin(), stats_notes.end());
   // Everything is written out and in place before completion is claimed.
   complete_files(session);
   draw_message(session.ui, 100, 385, 13, " Processing is complete. Press enter to end.`");
   draw_message(session.ui, 100, 400, 13, " Screen will clear.`");
   wait_for_enter(session.ui);
   set_video_mode(session.ui, TEXT_MODE);
-  return syntax_notes;
+  return side_notes;
 }
 
 }  // namespace
@@ -137,12 +148,12 @@ std::vector<std::string> loss_notes(const RunTables& tables) {
 RunOutcome run_program(Session& session, RunTables& tables) {
   RunOutcome outcome;
   try {
-    const std::vector<std::string> syntax_notes = convert(session, tables);
+    const std::vector<std::string> side_notes = convert(session, tables);
     outcome.exit_status = EXIT_COMPLETED;
     outcome.notes = uneven_case_notes(tables);
     const std::vector<std::string> losses = loss_notes(tables);
     outcome.notes.insert(outcome.notes.end(), losses.begin(), losses.end());
-    outcome.notes.insert(outcome.notes.end(), syntax_notes.begin(), syntax_notes.end());
+    outcome.notes.insert(outcome.notes.end(), side_notes.begin(), side_notes.end());
   } catch (const RunStopped&) {
     discard_files(session);
     outcome.exit_status = EXIT_STOPPED;

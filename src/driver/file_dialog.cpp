@@ -3,6 +3,7 @@
 #include "base/fixed_text.h"
 #include "base/limits.h"
 #include "base/run_errors.h"
+#include "driver/side_files.h"
 #include "ui/console_io.h"
 
 namespace kelvanto {
@@ -20,9 +21,13 @@ constexpr std::string_view refused_output = "  This is the input document; it ca
 constexpr std::string_view refused_syntax = "  This is the syntax file; it cannot be the output file.";
 
 // The line that refuses name as the output, empty when it may be the output.
-std::string_view refusal(Session& session, const std::string& name) {
-  if (session.files.is_open_document(name)) return refused_output;
-  if (!session.syntax_name.empty() && name == session.syntax_name) return refused_syntax;
+std::string refusal(Session& session, const std::string& name) {
+  if (session.files.is_open_document(name)) return std::string(refused_output);
+  if (!session.syntax_name.empty() && name == session.syntax_name) return std::string(refused_syntax);
+  for (const Session::StatsFile& stats : session.stats_files)
+    if (name == stats.name)
+      return "  This is the " + std::string(stats_file_kind(stats.format)) +
+             "; it cannot be the output file.";
   return {};
 }
 
@@ -54,7 +59,7 @@ std::unique_ptr<OutputFile> begin_output(Session& session, const std::string& na
 // One fallback name: refused when it is the document or cannot be created, asked about
 // when it exists. Empty when the next name is to be tried.
 std::unique_ptr<OutputFile> try_fallback_name(Session& session, const std::string& name) {
-  if (const std::string_view refused = refusal(session, name); !refused.empty()) {
+  if (const std::string refused = refusal(session, name); !refused.empty()) {
     write_line(session.ui, refused);
     return nullptr;
   }
@@ -127,7 +132,7 @@ void select_files(Session& session) {
       session.output = fallback_output(session);
       return;
     }
-    if (const std::string_view refused = refusal(session, name); !refused.empty()) {
+    if (const std::string refused = refusal(session, name); !refused.empty()) {
       write_line(session.ui, refused);
       continue;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/output_sink.h"
+#include "output/stats_dictionary.h"
 #include "platform/file_services.h"
 #include "ui/ui.h"
 
@@ -19,6 +20,8 @@ struct Session {
 
   // Threads for the passes over the data section; 0: one per hardware thread.
   int jobs = 0;
+  // Bytes of the document the passes read at a time; 0: chosen from jobs.
+  std::size_t block_size = 0;
 
   // Command-line arguments not used yet as output names, in order.
   std::vector<std::string> spare_output_names;
@@ -27,6 +30,18 @@ struct Session {
   // date that it records.
   std::string syntax_name;
   std::string run_date;
+
+  // The SPSS and Stata files of --sav and --dta, in the order the command line names
+  // them; the syntax file's question comes after the first syntax_question_at of
+  // theirs. The codes of --missing are user-missing values in them and in the syntax.
+  struct StatsFile {
+    StatsFormat format = StatsFormat::sav;
+    std::string name;
+    std::unique_ptr<OutputFile> file;
+  };
+  std::vector<StatsFile> stats_files;
+  std::size_t syntax_question_at = 0;
+  std::vector<MissingCode> missing_codes;
 
   std::unique_ptr<DocumentFile> document;
   std::unique_ptr<OutputFile> output;

@@ -24,17 +24,20 @@ inline void measure(const TokenShape& shape, int& max_width, int& max_decimals, 
   max_int_part = maxima.int_part;
 }
 
+// The tables a record keeps, one entry a variable; those the pass does not keep are
+// empty, so that a document of millions of variables does not pay for them.
 void size_record(CaseRecord& record, int variable_count) {
-  if (record.case_missing.size() == variable_count) return;
+  const int tokens = record.keep_tokens ? variable_count : 0;
+  if (record.case_missing.size() == variable_count && record.case_tokens.size() == tokens) return;
   record.case_missing.assign(variable_count, false);
-  record.case_tokens.assign(variable_count, TokenSpan{});
+  record.case_tokens.assign(tokens, TokenSpan{});
 }
 
 // The variables from i on are missing: the line holds no value for them.
 void mark_absent(CaseRecord& record, int i, int variable_count) {
   for (; i <= variable_count; ++i) {
     record.case_missing[i] = true;
-    record.case_tokens[i] = TokenSpan{};
+    if (record.keep_tokens) record.case_tokens[i] = TokenSpan{};
   }
 }
 
@@ -49,12 +52,12 @@ void read_whole_case(std::string_view line, int variable_count, CaseRecord& reco
     if (!value.found) break;
     at = value.end;
     record.case_missing[i] = value.missing;
-    if (value.missing) {
-      record.case_tokens[i] = TokenSpan{};
-      continue;
+    TokenSpan span;
+    if (!value.missing) {
+      measure(value.shape, max_width[i], max_decimals[i], max_int_part[i]);
+      span = TokenSpan{static_cast<int>(value.begin) + 1, value.shape.length};
     }
-    measure(value.shape, max_width[i], max_decimals[i], max_int_part[i]);
-    record.case_tokens[i] = TokenSpan{static_cast<int>(value.begin) + 1, value.shape.length};
+    if (record.keep_tokens) record.case_tokens[i] = span;
   }
   record.values_found = i - 1;
   mark_absent(record, i, variable_count);
@@ -131,7 +134,7 @@ class PieceScanner {
         }
         if ((m.carets >> q) & 1) {
           record_.case_missing[i_] = true;
-          tokens_[i_ - 1] = TokenSpan{};
+          if (keep_tokens_) tokens_[i_ - 1] = TokenSpan{};
           ++i_;
           continue;
         }
@@ -231,7 +234,7 @@ class PieceScanner {
     shape.decimals = has_point ? length - point : 0;
     const std::size_t k = static_cast<std::size_t>(i_ - 1);
     measure(shape, max_width_[k], max_decimals_[k], max_int_part_[k]);
-    tokens_[k] = keep_tokens_ ? TokenSpan{static_cast<int>(token_start_) + 1, length} : TokenSpan{};
+    if (keep_tokens_) tokens_[k] = TokenSpan{static_cast<int>(token_start_) + 1, length};
     record_.case_missing[i_] = false;
     ++i_;
   }

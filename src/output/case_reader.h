@@ -29,8 +29,9 @@ struct CaseRecord {
   int values_found = 0;
   // The line holds a value or a caret after the last variable's.
   bool has_extra_value = false;
-  // False for a pass that uses only the maxima: a line that comes in pieces then keeps
-  // no token text.
+  // False for a pass that uses only the maxima: case_tokens is then empty, so that a
+  // document of millions of variables does not pay for it, and a line that comes in
+  // pieces keeps no token text.
   bool keep_tokens = true;
 
   std::string_view token_text(int variable) const {

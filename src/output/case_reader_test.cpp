@@ -232,7 +232,6 @@ std::vector<std::string> read_all(const std::string& contents, int variables, st
   while (read_case(*document, variables, record, width, decimals, int_part)) {
     std::string text = std::to_string(record.values_found) + (record.has_extra_value ? "+" : "") + ":";
     for (int i = 1; i <= variables; ++i) {
-      // A line read whole keeps its tokens where they stand in any case.
       const std::string token = mode.keep_tokens ? std::string(record.token_text(i)) : "";
       const std::string value = mode.keep_tokens ? std::to_string(case_value(record, i)) : "";
       text += record.case_missing[i] ? "^" : token + "=" + value;

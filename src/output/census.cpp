@@ -8,7 +8,9 @@
 namespace kelvanto {
 
 void take_census(DataPasses& passes, RunTables& tables) {
-  CensusFigures figures = census_pass(passes.document, tables.variable_count, pass_settings(passes.jobs),
+  PassSettings settings = pass_settings(passes.jobs);
+  settings.block_size = passes.block_size;
+  CensusFigures figures = census_pass(passes.document, tables.variable_count, settings,
                                       [&](std::int64_t lines) { spin_progress_lines(passes.ui, lines); });
   tables.case_count = figures.case_count;
   tables.max_width = std::move(figures.max_width);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/tables.h"
+#include "output/case_reader.h"
 #include "output/value_scan.h"
 
 namespace kelvanto {
@@ -33,20 +34,18 @@ struct FieldSpec {
   return ((int_bound - int_part) | (decimals + 1 - after)) >= 0;
 }
 
-// The fixed part of every data line: its length, the fields, and a blank line to start
-// each line from, so that the fields of variables a line does not reach cost nothing.
+// The fixed part of every data line: its length and the fields. Each line starts out
+// blank, so that the fields of variables a line does not reach cost nothing.
 struct DataShape {
   std::vector<FieldSpec> fields;  // index 0 is variable 1
   int variable_count;
   std::size_t line_length;
-  std::string blank;
 };
 
 DataShape data_shape(const RunTables& tables);
 
-// Puts the fields of one case into line (line_length bytes, blanks where no field is):
-// values[k] is the value of variable k + 1, its token at text + begin (PIECE_SLACK bytes
-// after it may be read).
-void put_fields(const DataShape& shape, char* line, const FoundValue* values, int found, const char* text);
+// Puts the fields of one case, as read_case found it with its tokens, into line
+// (line_length bytes, blanks where no field is), from the last field to the first.
+void put_fields(const DataShape& shape, char* line, const CaseRecord& record);
 
 }  // namespace kelvanto

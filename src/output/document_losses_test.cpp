@@ -54,8 +54,11 @@ TEST(DocumentLosses, EachRuleFindsItsPlacesInALine) {
     EXPECT_EQ(tally.kinds[JOINED_BY_MINUS].count, c.minus);
     EXPECT_EQ(tally.kinds[QUOTES].count, c.quotes);
     EXPECT_EQ(tally.kinds[LEADING_ZERO].count, c.zero);
-    for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind)
-      if (tally.kinds[kind].count > 0) EXPECT_EQ(tally.kinds[kind].first_line, 7);
+    for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind) {
+      if (tally.kinds[kind].count > 0) {
+        EXPECT_EQ(tally.kinds[kind].first_line, 7);
+      }
+    }
     const DataLossKind shown_kind = c.letter > 0  ? JOINED_BY_LETTER
                                     : c.zero > 0  ? LEADING_ZERO
                                     : c.minus > 0 ? JOINED_BY_MINUS

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -16,9 +17,13 @@ class GatheredWrites {
  public:
   using WriteGroups = std::function<void(std::span<const std::string_view>)>;
   GatheredWrites(const WriteGroups& write_groups, std::size_t out_size) : write_groups_(write_groups) {
-    // About this many bytes a write; a block's output that large alone is not held.
+    // About this many bytes a write; a block's output that large alone is not held. No
+    // more than MOST_HELD outputs are held, so that the tiny blocks of the tests do not
+    // make thousands.
     constexpr std::size_t GATHERED = std::size_t{256} << 10;
-    const std::size_t spares = out_size == 0 ? 0 : (GATHERED + out_size - 1) / out_size - 1;
+    constexpr std::size_t MOST_HELD = 16;
+    const std::size_t spares =
+        out_size == 0 ? 0 : std::min((GATHERED + out_size - 1) / out_size - 1, MOST_HELD);
     spares_.assign(spares, std::vector<char>(out_size));
     held_.reserve(spares);
     views_.reserve(spares + 1);

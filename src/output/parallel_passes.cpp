@@ -38,11 +38,13 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   const std::size_t count = static_cast<std::size_t>(block_count(jobs));
   const std::size_t capacity = block_capacity(settings, count, CENSUS_BLOCK_COST);
   std::vector<Block> blocks = make_blocks(count, capacity);
+  // A line of a block holds at most as many values as the block has bytes.
+  const std::size_t entries = std::min(static_cast<std::size_t>(std::max(variable_count, 0)), capacity);
   for (Block& block : blocks) {
-    block.widths.resize(static_cast<std::size_t>(variable_count) + 1);
-    block.decimals.resize(static_cast<std::size_t>(variable_count) + 1);
-    block.int_parts.resize(static_cast<std::size_t>(variable_count) + 1);
-    block.figure_maxima.resize((4 * static_cast<std::size_t>(variable_count) + 15) / 16 * 16);
+    block.widths.resize(entries + 1);
+    block.decimals.resize(entries + 1);
+    block.int_parts.resize(entries + 1);
+    block.figure_maxima.resize((4 * entries + 15) / 16 * 16);
     block.line_figures.resize(2 * block.figure_maxima.size());  // two lines, taking turns
   }
   const auto note_short = [&](std::int64_t case_number) {
@@ -52,7 +54,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     if (figures.long_case_count++ == 0) figures.first_long_case = case_number;
   };
   const auto take = [&](Block& block) {
-    for (int i = 1; i <= variable_count; ++i) {
+    for (int i = 1; i <= block.reached; ++i) {
       const std::size_t k = static_cast<std::size_t>(i - 1);
       figures.max_width[i] = std::max(figures.max_width[i], block.widths[k]);
       figures.max_decimals[i] = std::max(figures.max_decimals[i], block.decimals[k]);
@@ -164,7 +166,6 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   // A line too long for a block: read in pieces, its fields laid out the same way.
   CaseRecord record;
   PerVariable widths, places, int_parts;
-  std::vector<FoundValue> values(static_cast<std::size_t>(tables.variable_count) + 1);
   std::string line(shape.line_length + 8 + 2, ' ');
   const auto long_line = [&] {
     writes.write_held();  // the lines before it go first
@@ -176,15 +177,9 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     for (int i = 1; i <= tables.variable_count; ++i)
       if (widths[i] != tables.max_width[i] || places[i] != tables.max_decimals[i])
         throw FatalError(DOCUMENT_CHANGED);
-    for (int i = 1; i <= record.values_found; ++i) {
-      FoundValue& value = values[static_cast<std::size_t>(i - 1)];
-      value.missing = record.case_missing[i];
-      value.begin = static_cast<std::size_t>(std::max(record.case_tokens[i].column - 1, 0));
-      value.length = record.case_tokens[i].length;
-    }
     char* const text = line.data() + 8;
-    std::memcpy(text, shape.blank.data(), shape.line_length);
-    put_fields(shape, text, values.data(), record.values_found, record.text);
+    std::memset(text, ' ', shape.line_length);
+    put_fields(shape, text, record);
     text[shape.line_length] = '\r';
     text[shape.line_length + 1] = '\n';
     const std::string_view lines(text, line_size);

@@ -24,9 +24,13 @@ struct Block {
   std::vector<ClassMasks> masks;
   std::int64_t lines = 0;  // lines dealt with
 
-  // Census: the maxima of the block's tokens, and its uneven lines.
+  // Census: the maxima of the block's tokens, and its uneven lines. A line of the block
+  // holds at most as many values as it has bytes, so the tables have an entry for each
+  // variable up to the block's capacity, not for each variable of the document; only
+  // the first `reached` entries (the values of the block's longest line) are in use.
   std::vector<int> widths, decimals, int_parts;
   std::vector<std::uint8_t> line_figures, figure_maxima;  // 16 bytes at a time
+  int reached = 0;
   std::int64_t short_count = 0, first_short = 0;
   std::int64_t long_count = 0, first_long = 0;
   // What its lines lose, numbered from its first line.

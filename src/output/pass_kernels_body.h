@@ -158,11 +158,17 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
 // a last line without a line feed, goes through scan_values.
 [[gnu::flatten]] void census_lines(Block& block, int variable_count) {
   classify_block(block);
-  std::fill(block.widths.begin(), block.widths.end(), 0);
-  std::fill(block.decimals.begin(), block.decimals.end(), 0);
-  std::fill(block.int_parts.begin(), block.int_parts.end(), 0);
-  std::fill(block.line_figures.begin(), block.line_figures.end(), 0);
-  std::fill(block.figure_maxima.begin(), block.figure_maxima.end(), 0);
+  // The entries the block's last census set; all others are clear still. A figure
+  // store is at a value's entry, and the 16-byte maxima take only clear bytes past the
+  // line's values, so that none is set past the values of the longest line.
+  const std::size_t used = static_cast<std::size_t>(block.reached);
+  const std::size_t figures_half = block.figure_maxima.size();
+  std::fill_n(block.widths.begin(), used, 0);
+  std::fill_n(block.decimals.begin(), used, 0);
+  std::fill_n(block.int_parts.begin(), used, 0);
+  std::fill_n(block.line_figures.begin(), 4 * used, 0);
+  std::fill_n(block.line_figures.begin() + static_cast<std::ptrdiff_t>(figures_half), 4 * used, 0);
+  std::fill_n(block.figure_maxima.begin(), 4 * used, 0);
   int* const widths = block.widths.data();
   int* const decimals = block.decimals.data();
   int* const int_parts = block.int_parts.data();
@@ -174,6 +180,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   // The counts are kept here and put in the block at the end, so that the figures' byte
   // stores do not make them be read again for every line.
   std::int64_t lines = 0, short_count = 0, first_short = 0, long_count = 0, first_long = 0;
+  int reached = 0;
   // A value's figures; a caret's count as none. Made with two products: length in the
   // bytes 0 and 2, int_part added in byte 1 and taken from byte 2 (the bytes cannot
   // carry into each other below 256). The characters after the integer part are the
@@ -187,6 +194,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   const auto end_line = [&](int found, bool extra) KELVANTO_INLINE {
     take_line_figures(earlier_figures, maxima, earlier_bytes);
     earlier_bytes = 4 * static_cast<std::size_t>(found);
+    reached = std::max(reached, found);
     std::swap(line_figures, earlier_figures);
     ++lines;
     if (found < variable_count) {
@@ -234,8 +242,9 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   block.first_short = first_short;
   block.long_count = long_count;
   block.first_long = first_long;
+  block.reached = reached;
   take_line_figures(earlier_figures, maxima, earlier_bytes);
-  for (int k = 0; k < variable_count; ++k) {
+  for (int k = 0; k < reached; ++k) {
     const std::uint8_t* const most = maxima + 4 * k;
     widths[k] = std::max<int>(widths[k], most[0]);
     int_parts[k] = std::max<int>(int_parts[k], most[1]);

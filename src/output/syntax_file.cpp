@@ -370,6 +370,16 @@ SyntaxFile syntax_file(const RunTables& tables, const SyntaxFacts& facts) {
     lines.push_back("VALUE LABELS");
     lines.insert(lines.end(), label_lines.begin(), label_lines.end());
   }
+  std::vector<int> numeric;
+  for (int i : kept)
+    if (!is_text(i)) numeric.push_back(i);
+  if (!facts.missing_codes.empty() && !numeric.empty()) {
+    std::string codes;
+    for (const std::string& code : facts.missing_codes) codes += (codes.empty() ? "" : ", ") + code;
+    lines.push_back("MISSING VALUES");
+    for (int i : numeric) lines.push_back("  " + names[i]);
+    lines.back() += " (" + codes + ").";
+  }
   lines.push_back("EXECUTE.");
   lines.push_back("RESTORE.");
   return syntax;

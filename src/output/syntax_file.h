@@ -16,6 +16,9 @@ struct SyntaxFacts {
   std::string data_file;      // the output file, as the statistics package is to open it
   std::string document_name;  // the document that was converted
   std::string date;           // the run's date
+  // The codes of --missing, as given: user-missing values of every variable read as a
+  // number.
+  std::vector<std::string> missing_codes = {};
 };
 
 // A syntax file for the statistics package PSPP that reads the output of a completed

@@ -73,6 +73,7 @@ class BufferedOutput final : public OutputFile {
   void write_line(std::string_view line) override;
   void write_lines(std::string_view lines) override;
   void write_line_groups(std::span<const std::string_view> groups) override;
+  void write_bytes(std::string_view bytes) override { write_lines(bytes); }
   void close() override;
 
  private:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include "base/run_errors.h"
@@ -40,6 +41,29 @@ bool read_line_start(DocumentFile& document, std::string& start, std::size_t cou
     piece = document.next_piece();
     if (start.size() < count) start.append(piece.text.substr(0, count - start.size()));
   }
+  return true;
+}
+
+bool read_line_head(DocumentFile& document, std::string& head, std::size_t count, std::uint64_t& end,
+                    bool& ends_with_comma) {
+  LinePiece piece;
+  if (!document.start_line(piece)) return false;
+  head.clear();
+  end = 0;
+  ends_with_comma = false;
+  std::uint64_t piece_start = 0;  // of the line, counted from 0
+  for (;;) {
+    if (head.size() < count) head.append(piece.text.substr(0, count - head.size()));
+    const std::size_t last = piece.text.find_last_not_of(' ');
+    if (last != std::string_view::npos) {
+      end = piece_start + last + 2;
+      ends_with_comma = piece.text[last] == ',';
+    }
+    if (piece.last) break;
+    piece_start += piece.text.size();
+    piece = document.next_piece();
+  }
+  head.erase(std::min<std::size_t>(head.size(), end > 0 ? end - 1 : 0));
   return true;
 }
 

@@ -65,6 +65,13 @@ bool read_whole_line(DocumentFile& document, std::string& text, bool drop_traili
 // The first count characters of the next line (fewer when the line is shorter); the
 // rest of the line is passed over without being held. False at the end of the document.
 bool read_line_start(DocumentFile& document, std::string& start, std::size_t count);
+// The first count characters of the next line without the blanks after its last other
+// character, and where that character stands: end is one past its column (0 for a
+// blank line, however long) and ends_with_comma tells whether it is a comma. The rest
+// of the line is passed over without being held, so a line of any length costs nothing.
+// False at the end of the document.
+bool read_line_head(DocumentFile& document, std::string& head, std::size_t count, std::uint64_t& end,
+                    bool& ends_with_comma);
 // Passes over the rest of a line whose piece was not the last.
 void skip_rest_of_line(DocumentFile& document, LinePiece piece);
 
@@ -79,6 +86,9 @@ struct OutputFile {
   virtual void write_lines(std::string_view lines);
   // Groups of such lines, in order.
   virtual void write_line_groups(std::span<const std::string_view> groups);
+  // Bytes of a file that is not made of lines (a statistics package's data file),
+  // written as they stand.
+  virtual void write_bytes(std::string_view bytes) = 0;
   // Writes out what is buffered, makes it durable and replaces the name by the new
   // file; a failure is reported by a thrown FatalError and leaves the name as it was.
   virtual void close() = 0;

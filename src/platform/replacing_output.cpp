@@ -15,6 +15,8 @@ void ReplacingOutput::write_line_groups(std::span<const std::string_view> groups
   buffered_.write_line_groups(groups);
 }
 
+void ReplacingOutput::write_bytes(std::string_view bytes) { buffered_.write_bytes(bytes); }
+
 void ReplacingOutput::close() {
   if (attempted_) {
     // A failed attempt left bytes out: the temporary file is no complete output.

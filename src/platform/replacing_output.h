@@ -26,6 +26,7 @@ class ReplacingOutput final : public OutputFile {
   void write_line(std::string_view line) override;
   void write_lines(std::string_view lines) override;
   void write_line_groups(std::span<const std::string_view> groups) override;
+  void write_bytes(std::string_view bytes) override;
   void close() override;
 
  private:

@@ -44,6 +44,9 @@ void TestPlatform::reset(std::vector<std::string> answers) {
   session.output.reset();
   session.syntax.reset();
   session.syntax_name.clear();
+  session.stats_files.clear();
+  session.syntax_question_at = 0;
+  session.missing_codes.clear();
   session.run_date.clear();
   session.document_name.clear();
   session.output_name.clear();

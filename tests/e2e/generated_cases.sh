@@ -35,10 +35,11 @@ expect_fatal() {  # stderr-text
   if grep -qF "Processing is complete" .stdout; then fail "completion claimed"; fi
 }
 
-# Starts the binary with its input from a pipe that the case writes to (descriptor 3).
-start_piped() {
+# Starts the binary with its input from a pipe that the case writes to (descriptor 3),
+# with the arguments given.
+start_piped() {  # argument...
   mkfifo .answers
-  "$binary" < .answers > .stdout 2> .stderr &
+  "$binary" "$@" < .answers > .stdout 2> .stderr &
   pid=$!
   exec 3> .answers
 }
@@ -84,6 +85,40 @@ expect_left() {  # name...
 # the census and the data pass.
 write_large_document() {
   { printf 'variables\na b\nbegin data\n'; yes 12345 | head -n 100000; } > doc.txt
+}
+
+# Runs the binary on doc.txt with the answers file and the arguments given, and sends
+# it the signal once its data pass is seen to have begun; leaves the exit status in
+# status.
+signal_in_data_pass() {  # signal argument...
+  local signal=$1
+  shift
+  set -m  # a background job of a script would ignore SIGINT otherwise
+  "$binary" "$@" < answers > .stdout 2> .stderr &
+  pid=$!
+  set +m
+  # The data pass has begun once the temporary file holds more than the dictionary.
+  local in_data_pass=0 temporary
+  for _ in $(seq 1 2000); do
+    for temporary in .out.dat.kelvanto-*; do
+      [ -f "$temporary" ] && [ "$(stat -c %s "$temporary" 2> /dev/null || echo 0)" -gt 1000000 ] && in_data_pass=1
+    done
+    [ $in_data_pass = 1 ] && break
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.01
+  done
+  [ $in_data_pass = 1 ] || fail "the data pass was never seen"
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  status=$?
+  pid=
+}
+
+# The cases of --sav and --dta are skipped (77) by a build without them.
+needs_stats_files() {
+  "$binary" --sav probe.sav --version > /dev/null 2>&1 && return 0
+  echo "skipped: this build writes no SPSS or Stata files (ReadStat was not found)"
+  exit 77
 }
 
 case $case_name in
@@ -186,25 +221,7 @@ case $case_name in
     write_old_output out.dat
     write_old_output out.sps
     printf 'doc.txt\nout.dat\ny\ny\n' > answers
-    set -m  # a background job of a script would ignore SIGINT otherwise
-    "$binary" --syntax out.sps < answers > .stdout 2> .stderr &
-    pid=$!
-    set +m
-    # The data pass has begun once the temporary file holds more than the dictionary.
-    in_data_pass=0
-    for _ in $(seq 1 2000); do
-      for temporary in .out.dat.kelvanto-*; do
-        [ -f "$temporary" ] && [ "$(stat -c %s "$temporary" 2> /dev/null || echo 0)" -gt 1000000 ] && in_data_pass=1
-      done
-      [ $in_data_pass = 1 ] && break
-      kill -0 "$pid" 2> /dev/null || break
-      sleep 0.01
-    done
-    [ $in_data_pass = 1 ] || fail "the data pass was never seen"
-    kill -s "$signal" "$pid"
-    wait "$pid"
-    status=$?
-    pid=
+    signal_in_data_pass "$signal" --syntax out.sps
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
     if grep -qF "Processing is complete" .stdout; then fail "completion claimed"; fi
     expect_old_output out.dat
@@ -420,6 +437,110 @@ EOF
     # Within 1 MB or 10 %, whichever is more.
     margin=$((small_kb / 10 > 1024 ? small_kb / 10 : 1024))
     [ $((long_kb - small_kb)) -le $margin ] || fail "the 100 MB line took $((long_kb - small_kb)) kB more"
+    ;;
+  stats-signal-*)
+    # A signal during the data pass with both files asked for: the existing SPSS file
+    # keeps its bytes, no Stata file appears, and no temporary file is left.
+    needs_stats_files
+    signal=${case_name#stats-signal-}
+    { printf 'variables\na\nbegin data\n'; yes 12345 | head -n 20000000; } > doc.txt
+    write_old_output out.sav
+    printf 'doc.txt\nout.dat\ny\n' > answers
+    signal_in_data_pass "$signal" --sav out.sav --dta out.dta
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
+    expect_old_output out.sav
+    expect_left answers doc.txt out.sav
+    ;;
+  stats-document-changed)
+    # The document cut short between the census and the data pass: the run ends with
+    # the fatal error, and neither file takes its name.
+    needs_stats_files
+    write_large_document
+    write_old_output out.dta
+    start_piped --dta out.dta --sav out.sav
+    printf 'doc.txt\nout.dat\ny\n\n\n\n' >&3
+    wait_for_output "Should these variables be ignored?"
+    truncate -s 1000 doc.txt
+    printf 'n\n' >&3
+    finish_piped
+    expect_fatal "kelvanto: the input document changed while it was read"
+    expect_old_output out.dta
+    expect_left doc.txt out.dta
+    ;;
+  stats-write-fails-in-sav)
+    # The SPSS file, 16 bytes a case, passes the file size limit in the middle of its
+    # cases while the output, 6 bytes a case, stays within it: the write error ends the
+    # run, and the existing file keeps its bytes.
+    needs_stats_files
+    { printf 'variables\na b\nbegin data\n'; yes '1 2' | head -n 100000; } > doc.txt
+    write_old_output out.sav
+    printf 'doc.txt\nout.dat\ny\n\n\n\n\n\n' > answers
+    (ulimit -f 1000 && exec "$binary" --sav out.sav < answers > .stdout 2> .stderr)
+    status=$?
+    expect_fatal "kelvanto: cannot write out.sav: File too large"
+    [ "$(wc -l < .stderr)" = 1 ] || fail "standard error holds more than one line"
+    expect_old_output out.sav
+    expect_left answers doc.txt out.sav
+    ;;
+  million-variables-memory)
+    # 1,000,000 variables on one name line, each with a value on the data line, take at
+    # most 128 bytes each beyond the peak memory of a document of one variable.
+    printf 'variables\na\nbegin data\n1\n' > small.txt
+    { printf 'variables\n'; seq 1 1000000 | sed 's/^/v/' | paste -sd ' ';
+      printf 'begin data\n'; yes 1 | head -n 1000000 | paste -sd ' '; } > many.txt
+    printf 'small.txt\nsmall.dat\n' > small.answers
+    printf 'many.txt\nmany.dat\n' > many.answers
+    measure_run small.answers
+    [ "$status" = 0 ] || fail "one variable: exit status $status"
+    small_kb=$peak
+    measure_run many.answers
+    [ "$status" = 0 ] || fail "1000000 variables: exit status $status"
+    many_kb=$peak
+    grep -qF " there were       1 cases and1000000 variables." .stdout || fail "no census of 1000000 variables"
+    [ "$(head -n 1 many.dat)" = "$(printf 'v1               (1-2)\r')" ] || fail "another first field"
+    [ "$(sed -n 1000000p many.dat)" = "$(printf 'v1000000         (1999999-2000000)\r')" ] ||
+      fail "another last field: $(sed -n 1000000p many.dat | od -c | head -n 2)"
+    [ "$(tail -n 1 many.dat)" = "$(yes ' 1' | head -n 1000000 | tr -d '\n')"$'\r' ] || fail "another data line"
+    echo "peak memory: $small_kb kB with one variable, $many_kb kB with 1000000"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((many_kb - small_kb)) -le 125000 ] ||
+      fail "1000000 variables took $((many_kb - small_kb)) kB more"
+    ;;
+  wide-value-memory)
+    # A whole number of 10 million digits, which widens its field to 10,000,001 columns
+    # for every line, takes no more than about four times that width in memory.
+    printf 'variables\na\nbegin data\n1\n' > small.txt
+    { printf 'variables\na\nbegin data\n'; head -c 10000000 /dev/zero | tr '\0' 7; printf '\n1\n'; } > wide.txt
+    printf 'small.txt\nsmall.dat\n' > small.answers
+    printf 'wide.txt\nwide.dat\n' > wide.answers
+    measure_run small.answers
+    [ "$status" = 0 ] || fail "the short value: exit status $status"
+    small_kb=$peak
+    measure_run wide.answers
+    [ "$status" = 0 ] || fail "the wide value: exit status $status"
+    wide_kb=$peak
+    { printf 'a                (1-10000001)\r\nbegin data\r\n '; head -c 10000000 /dev/zero | tr '\0' 7;
+      printf '\r\n'; printf '%10000001s\r\n' 1; } | cmp -s - wide.dat || fail "the output differs"
+    echo "peak memory: $small_kb kB with a short value, $wide_kb kB with 10 million digits"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((wide_kb - small_kb)) -le 50000 ] ||
+      fail "the wide value took $((wide_kb - small_kb)) kB more"
+    ;;
+  gap-line-100mb-memory)
+    # A gap line of 100 MB (letters, commas, a begin-data keyword after its start) is
+    # looked at for its start only: it converts within the peak memory of a short one.
+    for size in 1000 100000000; do
+      { printf 'variables\na\nGap '; head -c "$size" /dev/zero | tr '\0' 'x'; printf ' begin data,\nbegin data\n42\n'; } > "gap-$size.txt"
+      printf 'gap-%s.txt\ngap-%s.dat\n' "$size" "$size" > "gap-$size.answers"
+      measure_run "gap-$size.answers"
+      [ "$status" = 0 ] || fail "the gap line of $size bytes: exit status $status"
+      eval "peak_$size=\$peak"
+      printf 'a                (1-3)\r\nbegin data\r\n 42\r\n' | cmp -s - "gap-$size.dat" ||
+        fail "the gap line of $size bytes: the output differs: $(od -c "gap-$size.dat" | head -n 5)"
+      grep -qF " Line #  3:" .stdout || fail "no notice of the gap line"
+    done
+    grep -qF "Gap xxxxxxxxx" .stdout || fail "the gap line's start not shown"
+    echo "peak memory: $peak_1000 kB with a gap line of 1 kB, $peak_100000000 kB with one of 100 MB"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((peak_100000000 - peak_1000)) -le 4096 ] ||
+      fail "the 100 MB gap line took $((peak_100000000 - peak_1000)) kB more"
     ;;
   *)
     fail "no such case"

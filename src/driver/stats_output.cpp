@@ -1,0 +1,59 @@
+#include "driver/stats_output.h"
+
+#include "base/run_errors.h"
+#include "driver/side_files.h"
+
+namespace kelvanto {
+
+std::vector<std::unique_ptr<StatsWriter>> begin_stats_files(Session& session, const RunTables& tables,
+                                                            std::vector<std::string>& notes) {
+  std::vector<std::unique_ptr<StatsWriter>> writers;
+  for (Session::StatsFile& stats : session.stats_files) {
+    const StatsDictionary dictionary =
+        stats_dictionary(tables, stats.format, session.document_name, session.run_date);
+    notes.insert(notes.end(), dictionary.notes.begin(), dictionary.notes.end());
+    const StatsFacts facts{"the " + std::string(stats_file_kind(stats.format)) + " " + stats.name,
+                           session.missing_codes, tables.case_count, tables.header_line_count + 1};
+    writers.push_back(std::make_unique<StatsWriter>(dictionary, facts, *stats.file));
+  }
+  return writers;
+}
+
+void DataLinesTee::write_line(std::string_view line) {
+  output.write_line(line);
+  const std::string ended = std::string(line) + "\r\n";
+  const std::string_view group = ended;
+  for (auto& writer : writers) writer->write_line_groups(std::span(&group, 1));
+}
+
+void DataLinesTee::write_lines(std::string_view lines) {
+  output.write_lines(lines);
+  for (auto& writer : writers) writer->write_line_groups(std::span(&lines, 1));
+}
+
+void DataLinesTee::write_line_groups(std::span<const std::string_view> groups) {
+  output.write_line_groups(groups);
+  for (auto& writer : writers) writer->write_line_groups(groups);
+}
+
+std::vector<std::string> finish_stats_files(std::vector<std::unique_ptr<StatsWriter>>& writers) {
+  std::vector<std::string> notes;
+  for (auto& writer : writers) {
+    const std::vector<std::string> more = writer->finish();
+    notes.insert(notes.end(), more.begin(), more.end());
+  }
+  return notes;
+}
+
+void complete_stats_files(Session& session) {
+  for (Session::StatsFile& stats : session.stats_files) {
+    if (!stats.file) continue;
+    try {
+      stats.file->close();
+    } catch (const FatalError& error) {
+      throw FatalError(std::string(error.what()) + " (the output " + session.output_name + " is complete)");
+    }
+  }
+}
+
+}  // namespace kelvanto

@@ -1,0 +1,320 @@
+#include "output/stats_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "base/run_errors.h"
+#include "output/field_value.h"
+
+#ifdef KELVANTO_HAVE_READSTAT
+#include <readstat.h>
+#endif
+
+namespace kelvanto {
+
+#ifndef KELVANTO_HAVE_READSTAT
+
+bool stats_files_built() { return false; }
+
+struct StatsWriter::State {};
+
+StatsWriter::StatsWriter(const StatsDictionary&, const StatsFacts& facts, OutputFile&) {
+  throw FatalError("cannot write " + facts.file_name + ": this build has no ReadStat");
+}
+StatsWriter::~StatsWriter() = default;
+void StatsWriter::write_line_groups(std::span<const std::string_view>) {}
+std::vector<std::string> StatsWriter::finish() { return {}; }
+
+#else
+
+bool stats_files_built() { return true; }
+
+namespace {
+
+// Each kept variable as the cases are written.
+struct WrittenVariable {
+  readstat_variable_t* variable = nullptr;
+  std::size_t field_start = 0;
+  std::size_t field_width = 0;
+  int number = 0;
+  std::string place;  // "variable 3 (age)"
+};
+
+// Bytes ReadStat gives are written to the file; a failure is kept, since ReadStat
+// would count a failed write as done.
+struct ByteWriter {
+  OutputFile& file;
+  std::string failure;
+};
+
+ssize_t write_to_file(const void* data, size_t size, void* context) {
+  auto& writer = *static_cast<ByteWriter*>(context);
+  if (size == 0) return 0;  // ReadStat may give no bytes, and no place for them
+  if (!writer.failure.empty()) return 0;
+  try {
+    writer.file.write_bytes(std::string_view(static_cast<const char*>(data), size));
+  } catch (const FatalError& error) {
+    writer.failure = error.what();
+    return 0;  // fewer bytes than asked: ReadStat takes it as a write error
+  }
+  return static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+struct StatsWriter::State {
+  StatsFormat format;
+  StatsFacts facts;
+  ByteWriter bytes;
+  readstat_writer_t* writer = nullptr;
+  std::vector<WrittenVariable> variables;
+  std::size_t line_width = 0;
+  std::int64_t cases_written = 0;
+  // Values of more digits than a double holds exactly.
+  std::int64_t rounded_count = 0;
+  std::string first_rounded;
+
+  State(StatsFormat file_format, StatsFacts file_facts, OutputFile& file)
+      : format(file_format), facts(std::move(file_facts)), bytes{file, {}} {}
+  ~State() {
+    if (writer != nullptr) readstat_writer_free(writer);
+  }
+
+  // A failed write is the file's own error; any other failure is named with what was
+  // being written, since ReadStat's codes name nothing.
+  void check(readstat_error_t error, const std::string& what) {
+    if (!bytes.failure.empty()) throw FatalError(bytes.failure);
+    if (error != READSTAT_OK) fail(error, what);
+  }
+  // The same for each case, whose description is made only when it fails.
+  void check_case(readstat_error_t error) {
+    if (error != READSTAT_OK || !bytes.failure.empty())
+      check(error, "case " + std::to_string(cases_written + 1));
+  }
+  [[noreturn]] void fail(readstat_error_t error, const std::string& what) {
+    const char* message = readstat_error_message(error);
+    throw FatalError("cannot write " + facts.file_name + ": " +
+                     (message != nullptr ? std::string(message) : "ReadStat error " + std::to_string(error)) +
+                     " (" + what + ")");
+  }
+
+  std::string case_place(std::int64_t k) const { return "line " + std::to_string(facts.first_data_line + k); }
+
+  // The fields of count data lines from lines, read into values and kinds from slot
+  // first_case * variables on; what no value of the format can hold, and the values held
+  // rounded, are kept in found. Reads nothing but its own lines and writes nothing but
+  // its own slots, so that the pieces of a block are read on several threads at once.
+  struct Found {
+    std::size_t first_unstorable = NONE;  // slot
+    std::int64_t rounded = 0;
+    std::size_t first_rounded = NONE;  // slot
+    bool uneven = false;               // a line of another width
+  };
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  static constexpr std::int8_t NUMBER = -1, SYSTEM_MISSING = -2;  // else the missing code's tag
+
+  void read_fields(const char* lines, std::size_t count, std::size_t first_case, Found& found) {
+    const std::size_t stride = line_width + 2;
+    const double largest = format == StatsFormat::dta ? STATA_LARGEST_DOUBLE : DBL_MAX;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string_view line(lines + k * stride, line_width);
+      if (lines[k * stride + line_width] != '\r' || lines[k * stride + line_width + 1] != '\n')
+        found.uneven = true;
+      for (std::size_t v = 0; v < variables.size(); ++v) {
+        const std::size_t slot = (first_case + k) * variables.size() + v;
+        const FieldValue value = field_value(line.substr(variables[v].field_start, variables[v].field_width));
+        values[slot] = value.value;
+        kinds[slot] = value.missing ? SYSTEM_MISSING : NUMBER;
+        if (value.missing) continue;
+        // A Stata file holds doubles up to 8.988e307; an SPSS file keeps the largest
+        // doubles for its own missing values and bounds.
+        const double magnitude = std::fabs(value.value);
+        if (!(magnitude < largest || (format == StatsFormat::dta && magnitude == largest)))
+          found.first_unstorable = std::min(found.first_unstorable, slot);
+        if (value.beyond_exact_digits && found.rounded++ == 0) found.first_rounded = slot;
+        if (format == StatsFormat::dta)
+          for (std::size_t c = 0; c < facts.missing_codes.size(); ++c)
+            if (facts.missing_codes[c].value == value.value) kinds[slot] = static_cast<std::int8_t>(c);
+      }
+    }
+  }
+
+  std::string slot_place(std::size_t slot) const {
+    return variables[slot % variables.size()].place + " on " +
+           case_place(cases_written + static_cast<std::int64_t>(slot / variables.size()));
+  }
+
+  // Groups of whole data lines of line_width columns each: their fields are read (in
+  // pieces on several threads for a large block), then the cases go to ReadStat in
+  // order.
+  void write_groups(std::span<const std::string_view> groups) {
+    const std::size_t stride = line_width + 2;
+    struct Piece {
+      const char* lines;
+      std::size_t count, first_case;
+    };
+    std::vector<Piece> pieces;
+    std::size_t count = 0;
+    for (std::string_view lines : groups) {
+      if (lines.size() % stride != 0) throw FatalError("a data line to be written has another width");
+      const std::size_t lines_here = lines.size() / stride;
+      for (std::size_t first = 0; first < lines_here; first += LINES_A_PIECE)
+        pieces.push_back(
+            {lines.data() + first * stride, std::min(LINES_A_PIECE, lines_here - first), count + first});
+      count += lines_here;
+    }
+    if (static_cast<std::int64_t>(count) > facts.case_count - cases_written)
+      throw FatalError(DOCUMENT_CHANGED);
+    if (variables.empty()) {
+      for (std::size_t k = 0; k < count; ++k) {
+        check_case(readstat_begin_row(writer));
+        check_case(readstat_end_row(writer));
+        ++cases_written;
+      }
+      return;
+    }
+    values.resize(count * variables.size());
+    kinds.resize(count * variables.size());
+    std::vector<Found> found(pieces.size());
+    // Each thread takes the next piece not taken yet; the calling thread reads too, so
+    // the pieces are read even where no further thread can be started.
+    std::atomic<std::size_t> next_piece{0};
+    const auto read_pieces = [&] {
+      for (std::size_t p; (p = next_piece.fetch_add(1)) < pieces.size();)
+        read_fields(pieces[p].lines, pieces[p].count, pieces[p].first_case, found[p]);
+    };
+    std::vector<std::thread> threads;
+    const std::size_t threads_wanted =
+        std::min(pieces.size(), static_cast<std::size_t>(std::max(facts.jobs, 1)));
+    for (std::size_t t = 1; t < threads_wanted; ++t) {
+      try {
+        threads.emplace_back(read_pieces);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    read_pieces();
+    for (std::thread& thread : threads) thread.join();
+    for (const Found& f : found) {
+      if (f.uneven) throw FatalError("a data line to be written has another width");
+      if (f.first_unstorable != NONE)
+        throw FatalError("cannot write " + facts.file_name + ": the value of " +
+                         slot_place(f.first_unstorable) + " is beyond what the format holds (" +
+                         (format == StatsFormat::dta ? "Stata's doubles reach 8.988e307" : "a double") + ")");
+      if (f.rounded > 0 && rounded_count == 0) first_rounded = slot_place(f.first_rounded);
+      rounded_count += f.rounded;
+    }
+
+    for (std::size_t k = 0; k < count; ++k) {
+      check_case(readstat_begin_row(writer));
+      for (std::size_t v = 0; v < variables.size(); ++v) {
+        const std::size_t slot = k * variables.size() + v;
+        const readstat_variable_t* variable = variables[v].variable;
+        const std::int8_t kind = kinds[slot];
+        const readstat_error_t error =
+            kind == NUMBER ? readstat_insert_double_value(writer, variable, values[slot])
+            : kind == SYSTEM_MISSING
+                ? readstat_insert_missing_value(writer, variable)
+                : readstat_insert_tagged_missing_value(writer, variable, static_cast<char>('a' + kind));
+        if (error != READSTAT_OK) check(error, slot_place(slot));
+      }
+      check_case(readstat_end_row(writer));
+      ++cases_written;
+    }
+  }
+
+  // The fields of the block in hand, read ahead of ReadStat's writes: as many as the
+  // block's lines hold, so the memory is the block's, never the document's.
+  std::vector<double> values;
+  std::vector<std::int8_t> kinds;
+  // The lines a thread reads at a time: enough to outweigh starting it.
+  static constexpr std::size_t LINES_A_PIECE = 512;
+};
+
+StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& facts, OutputFile& file)
+    : state_(std::make_unique<State>(dictionary.format, facts, file)) {
+  State& s = *state_;
+  const bool dta = dictionary.format == StatsFormat::dta;
+  s.writer = readstat_writer_init();
+  if (s.writer == nullptr) throw FatalError("cannot write " + facts.file_name + ": out of memory");
+  s.line_width = static_cast<std::size_t>(dictionary.line_width);
+  s.check(readstat_set_data_writer(s.writer, write_to_file), "its setup");
+  s.check(readstat_writer_set_file_label(s.writer, dictionary.file_label.c_str()), "its label");
+  for (const StatsVariable& variable : dictionary.variables) {
+    readstat_label_set_t* labels = nullptr;
+    const auto label_set = [&] {
+      if (labels == nullptr)
+        labels = readstat_add_label_set(s.writer, dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE,
+                                        variable.name.c_str());
+      return labels;
+    };
+    for (const auto& [code, text] : variable.labels) {
+      if (dta)
+        readstat_label_int32_value(label_set(), code, text.c_str());
+      else
+        readstat_label_double_value(label_set(), code, text.c_str());
+    }
+    // In a Stata file the missing codes are missing values .a, .b, ...: each takes the
+    // label of its code.
+    if (dta)
+      for (std::size_t k = 0; k < facts.missing_codes.size(); ++k)
+        for (const auto& [code, text] : variable.labels)
+          if (code == facts.missing_codes[k].value)
+            readstat_label_tagged_value(label_set(), static_cast<char>('a' + k), text.c_str());
+
+    // ReadStat takes no empty name (and fails on one by reading through a null pointer).
+    if (variable.name.empty())
+      throw FatalError("cannot write " + facts.file_name + ": variable " + std::to_string(variable.number) +
+                       " has no name there");
+    readstat_variable_t* added =
+        readstat_add_variable(s.writer, variable.name.c_str(), READSTAT_TYPE_DOUBLE, 0);
+    if (added == nullptr) throw FatalError("cannot write " + facts.file_name + ": out of memory");
+    readstat_variable_set_format(added, variable.print_format.c_str());
+    if (!variable.label.empty()) readstat_variable_set_label(added, variable.label.c_str());
+    if (labels != nullptr) readstat_variable_set_label_set(added, labels);
+    if (!dta)
+      for (const MissingCode& code : facts.missing_codes)
+        s.check(readstat_variable_add_missing_double_value(added, code.value),
+                "the missing value " + code.text + " of " + variable.name);
+    s.variables.push_back({added, static_cast<std::size_t>(variable.field_start),
+                           static_cast<std::size_t>(variable.field_width), variable.number,
+                           "variable " + std::to_string(variable.number) + " (" +
+                               (variable.label.empty() ? variable.name : variable.label) + ")"});
+  }
+  const readstat_error_t begun =
+      dta ? readstat_begin_writing_dta(s.writer, &s.bytes, static_cast<long>(facts.case_count))
+          : readstat_begin_writing_sav(s.writer, &s.bytes, static_cast<long>(facts.case_count));
+  s.check(begun, "its header");
+  // ReadStat checks names and formats only when the first case is written, with codes
+  // that name no variable: they are checked here, each with its variable.
+  s.check(readstat_validate_metadata(s.writer), "its header");
+  for (const WrittenVariable& v : s.variables)
+    s.check(readstat_validate_variable(s.writer, v.variable), v.place);
+}
+
+StatsWriter::~StatsWriter() = default;
+
+void StatsWriter::write_line_groups(std::span<const std::string_view> groups) {
+  state_->write_groups(groups);
+}
+
+std::vector<std::string> StatsWriter::finish() {
+  State& s = *state_;
+  if (s.cases_written != s.facts.case_count) throw FatalError(DOCUMENT_CHANGED);
+  s.check(readstat_end_writing(s.writer), "its end");
+  std::vector<std::string> notes;
+  if (s.rounded_count > 0)
+    notes.push_back(s.facts.file_name + " holds " + std::to_string(s.rounded_count) +
+                    (s.rounded_count == 1 ? " value" : " values") +
+                    " of more than 15 digits as the nearest double, perhaps rounded (first " +
+                    s.first_rounded + ")");
+  return notes;
+}
+
+#endif
+
+}  // namespace kelvanto
