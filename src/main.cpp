@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -163,7 +165,7 @@ std::string today() {
 RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events, const RunRequest& request) {
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
-  PosixFiles files;
+  PosixFiles files(report);
   Session session(video, console, files, events);
   session.spare_output_names = request.names;
   session.syntax_name = request.syntax_name;
@@ -173,6 +175,7 @@ RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
   session.missing_codes = request.missing_codes;
   session.jobs = request.jobs;
   session.run_date = today();
+  session.report_note = report;
   auto tables = std::make_unique<RunTables>();
   return run_program(session, *tables);
 }
@@ -218,6 +221,26 @@ int run_in_chosen_frontend(const RunRequest& request, bool colours) {
     // Kept in view.failure().
   }
   return exit_with(outcome, view.failure());
+}
+
+// An exception that escapes where none may (a destructor, a thread) ends the program
+// without the raw text of the runtime: the temporary files go first, and memory that ran
+// out is said as a run that runs out of it says it.
+[[noreturn]] void end_on_escaped_exception() {
+  remove_registered_files();
+  const auto say = [](const char* text) { (void)!::write(STDERR_FILENO, text, std::strlen(text)); };
+  try {
+    if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+  } catch (const std::bad_alloc&) {
+    say("kelvanto: out of memory\n");
+    std::_Exit(EXIT_FATAL);
+  } catch (const std::exception& error) {
+    say("kelvanto: internal error: ");
+    say(error.what());
+    say("\n");
+  } catch (...) {
+  }
+  std::abort();  // a fault of the program: its core is wanted
 }
 
 // Text for standard output outside a run; a failure to write it is reported too.
@@ -337,5 +360,12 @@ int main(int argc, char** argv) {
   // A file too large for its limit is a write error to report, not a silent end.
   ::signal(SIGXFSZ, SIG_IGN);
   install_signal_cleanup();
-  return run_in_chosen_frontend(request, colours_wanted(no_color));
+  std::set_terminate(end_on_escaped_exception);
+  try {
+    return run_in_chosen_frontend(request, colours_wanted(no_color));
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the run's own report of it: the files it opened are gone.
+    report("out of memory");
+    return EXIT_FATAL;
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/file_services.h"
@@ -36,6 +37,8 @@ struct HeaderReading {
   LineNotice notice;
   NamePanelState panel;
   LabelDialogState label_dialogs;
+  // The number of the line being read, or taken apart once read, in the document.
+  std::int64_t line_in_hand = 0;
 
   HeaderReading(Ui& run_ui, DocumentFile& open_document) : ui(run_ui), document(open_document) {}
 };

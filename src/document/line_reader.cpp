@@ -55,6 +55,7 @@ void show_line_notice(HeaderReading& reading, const document_line& line, std::in
 
 bool read_document_line(HeaderReading& reading, document_line& line, std::int64_t& line_counter) {
   std::string text;
+  reading.line_in_hand = line_counter + 1;
   // Blanks after the last other character play no part in a header line.
   if (!read_whole_line(reading.document, text, true)) return false;
   line.text = std::move(text);
@@ -66,6 +67,7 @@ bool read_document_line(HeaderReading& reading, document_line& line, std::int64_
 
 bool read_document_line_start(HeaderReading& reading, document_line& line, std::int64_t& line_counter) {
   std::string text;
+  reading.line_in_hand = line_counter + 1;
   std::uint64_t end = 0;
   bool ends_with_comma = false;
   if (!read_line_head(reading.document, text, LINE_START, end, ends_with_comma)) return false;

@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <new>
+
 #include "base/fixed_text.h"
 #include "base/run_errors.h"
 #include "document/label_ordering.h"
@@ -50,19 +52,39 @@ void discard_files(Session& session) {
   for (Session::StatsFile& stats : session.stats_files) stats.file.reset();
 }
 
-// Returns the notes of the files beside the output for standard error.
-std::vector<std::string> convert(Session& session, RunTables& tables) {
+// What the run is reading, for the report of a failure that has no words of its own
+// (memory that ran out).
+struct RunPlace {
+  enum class Stage { files, header, data, done } stage = Stage::files;
+  const HeaderReading* header = nullptr;
+};
+
+std::string out_of_memory(const Session& session, const RunPlace& place) {
+  std::string text = "out of memory";
+  if (place.stage == RunPlace::Stage::header && place.header != nullptr)
+    text +=
+        " while reading line " + std::to_string(place.header->line_in_hand) + " of " + session.document_name;
+  if (place.stage == RunPlace::Stage::data)
+    text += " while reading the data lines of " + session.document_name;
+  return text;
+}
+
+// Returns the lines for standard error that are left to report.
+std::vector<std::string> convert(Session& session, RunTables& tables, RunPlace& place) {
   set_video_mode(session.ui, TEXT_MODE);
   write_banner(session);
   select_files(session);
   begin_side_files(session);
   init_graphics(session.ui);
   HeaderReading header(session.ui, *session.document);
+  place.header = &header;
+  place.stage = RunPlace::Stage::header;
   read_variable_list(header, tables);
   read_value_labels(header, tables);
   draw_message(session.ui, 100, 420, 10, " Please wait while data is processed.`");
   sort_labels(header, tables);
   check_data_header(*session.document, tables);
+  place.stage = RunPlace::Stage::data;
   PendingOutput output(session);
   DataPasses passes{session.ui, *session.document, output, session.jobs, session.block_size};
   take_census(passes, tables);
@@ -79,11 +101,22 @@ std::vector<std::string> convert(Session& session, RunTables& tables) {
   side_notes.insert(side_notes.end(), stats_notes.begin(), stats_notes.end());
   // Everything is written out and in place before completion is claimed.
   complete_files(session);
+  place.stage = RunPlace::Stage::done;
+  // Said as soon as the output is in place: a run ended during the final pause (a
+  // signal) has written its output and said what it did to the data.
+  std::vector<std::string> notes = uneven_case_notes(tables);
+  const std::vector<std::string> losses = loss_notes(tables);
+  notes.insert(notes.end(), losses.begin(), losses.end());
+  notes.insert(notes.end(), side_notes.begin(), side_notes.end());
+  if (session.report_note) {
+    for (const std::string& note : notes) session.report_note(note);
+    notes.clear();
+  }
   draw_message(session.ui, 100, 385, 13, " Processing is complete. Press enter to end.`");
   draw_message(session.ui, 100, 400, 13, " Screen will clear.`");
   wait_for_enter(session.ui);
   set_video_mode(session.ui, TEXT_MODE);
-  return side_notes;
+  return notes;
 }
 
 }  // namespace
@@ -147,13 +180,10 @@ std::vector<std::string> loss_notes(const RunTables& tables) {
 
 RunOutcome run_program(Session& session, RunTables& tables) {
   RunOutcome outcome;
+  RunPlace place;
   try {
-    const std::vector<std::string> side_notes = convert(session, tables);
+    outcome.notes = convert(session, tables, place);
     outcome.exit_status = EXIT_COMPLETED;
-    outcome.notes = uneven_case_notes(tables);
-    const std::vector<std::string> losses = loss_notes(tables);
-    outcome.notes.insert(outcome.notes.end(), losses.begin(), losses.end());
-    outcome.notes.insert(outcome.notes.end(), side_notes.begin(), side_notes.end());
   } catch (const RunStopped&) {
     discard_files(session);
     outcome.exit_status = EXIT_STOPPED;
@@ -163,6 +193,16 @@ RunOutcome run_program(Session& session, RunTables& tables) {
     set_video_mode(session.ui, TEXT_MODE);
     outcome.exit_status = EXIT_FATAL;
     outcome.error = error.what();
+  } catch (const std::bad_alloc&) {
+    // What the run held is given back as the stack unwinds; the temporary files go.
+    discard_files(session);
+    outcome.exit_status = EXIT_FATAL;
+    try {
+      outcome.error = out_of_memory(session, place);
+      set_video_mode(session.ui, TEXT_MODE);
+    } catch (const std::exception&) {
+      if (outcome.error.empty()) outcome.error = "out of memory";
+    }
   }
   return outcome;
 }

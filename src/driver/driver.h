@@ -14,7 +14,8 @@ struct RunOutcome {
   // Lines for standard error after a completed run (what the conversion did to data
   // lines that did not hold one value per variable, what the document lost, and how the
   // syntax file reads the output otherwise than the dictionary gives it) or after an
-  // orderly stop (a hint at its cause).
+  // orderly stop (a hint at its cause). A completed run's lines are not here when the
+  // session reported them itself (Session::report_note).
   std::vector<std::string> notes;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ struct Session {
   std::vector<StatsFile> stats_files;
   std::size_t syntax_question_at = 0;
   std::vector<MissingCode> missing_codes;
+
+  // Where a completed run's lines for standard error go as soon as its output is in
+  // place, before the final pause; unset, they come back in the run's outcome.
+  std::function<void(const std::string&)> report_note;
 
   std::unique_ptr<DocumentFile> document;
   std::unique_ptr<OutputFile> output;

@@ -12,33 +12,24 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "base/run_errors.h"
 #include "platform/background_sync.h"
 #include "platform/buffered_files.h"
 #include "platform/replacing_output.h"
 #include "platform/signal_cleanup.h"
+#include "platform/temporary_names.h"
 
 namespace kelvanto {
 namespace {
 
 constexpr const char* NOT_REGULAR = "not a regular file";
+constexpr const char* HOLDS_NUL = "the name holds a NUL character";
 constexpr std::uint64_t WRITEBACK_STEP = 8u << 20;
 
 std::string failure(const char* what, const std::string& name, int error) {
   return std::string(what) + " " + name + ": " + std::strerror(error);
-}
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 mode_t current_umask() {
@@ -92,8 +83,13 @@ Identity identity_of(const std::string& path) {
 // output's target when complete, removed otherwise.
 class TemporaryFileSink final : public TemporarySink {
  public:
-  TemporaryFileSink(int fd, std::string temporary, std::string target, std::string name, int cleanup_entry)
+  // fd is the temporary file's, open and locked, and lock_fd another descriptor of it
+  // that keeps the lock after fd is closed; target is the file it is to replace, name
+  // the output's name as the user gave it.
+  TemporaryFileSink(int fd, int lock_fd, std::string temporary, std::string target, std::string name,
+                    int cleanup_entry)
       : fd_(fd),
+        lock_fd_(lock_fd),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         name_(std::move(name)),
@@ -105,9 +101,11 @@ class TemporaryFileSink final : public TemporarySink {
     (void)sync_.finish();
     if (fd_ >= 0) ::close(fd_);
     if (!placed_) {
-      ::unlink(temporary_.c_str());
+      if (temporary_exists()) ::unlink(temporary_.c_str());
       forget_on_signal(cleanup_entry_);
     }
+    // The lock goes last: until the file is gone, no other run takes it for a stale one.
+    if (lock_fd_ >= 0) ::close(lock_fd_);
   }
 
   void write(const char* bytes, std::size_t size) override {
@@ -165,45 +163,99 @@ class TemporaryFileSink final : public TemporarySink {
     if (::close(fd) != 0) fail(errno);
     {
       SignalsHeld held;  // renamed and forgotten as one step for a signal
+      if (!temporary_exists()) lost();
       if (!(identity_of(target_) == found_)) keep_aside();
-      if (!rename_into_place()) keep_aside();
+      if (const int error = rename_into_place(); error != 0) {
+        if (error == EEXIST) keep_aside();
+        if (!temporary_exists()) lost();
+        left_in_place(error);
+      }
       placed_ = true;
       forget_on_signal(cleanup_entry_);
     }
     // The rename itself is on the disk only once the folder is.
-    const int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string folder_name = folder_of(target_);
+    const int folder = ::open(folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return;
     const int synced = ::fsync(folder);
     const int error = errno;
     ::close(folder);
-    if (synced != 0 && error != EINVAL && error != EROFS) fail(error);
+    if (synced != 0 && error != EINVAL && error != EROFS)
+      throw FatalError(name_ + " is written, but its folder " + folder_name +
+                       " could not be put on the disk (" + std::strerror(error) +
+                       "): the new file may not survive a power failure");
   }
 
  private:
   [[noreturn]] void fail(int error) { throw FatalError(failure("cannot write", name_, error)); }
 
-  // False when a file took the name that was free when the output was begun.
-  bool rename_into_place() {
+  // The temporary file is still there under its name (its folder may have been removed,
+  // or the file itself, by another program).
+  bool temporary_exists() const {
+    struct stat mine {};
+    struct stat named {};
+    return ::fstat(lock_fd_, &mine) == 0 && mine.st_nlink > 0 && ::lstat(temporary_.c_str(), &named) == 0 &&
+           named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
+  }
+
+  [[noreturn]] void lost() {
+    struct stat info {};
+    const std::string folder = folder_of(target_);
+    if (::stat(folder.c_str(), &info) != 0 && errno == ENOENT)
+      throw FatalError("cannot write " + name_ + ": its folder " + folder + " was removed during the run");
+    throw FatalError("cannot write " + name_ + ": this run's temporary file was removed during the run");
+  }
+
+  // The rename's error, 0 when the file is in place. EEXIST when a file took the name
+  // that was free when the output was begun.
+  int rename_into_place() {
 #ifdef RENAME_NOREPLACE
     if (!found_.exists) {
       if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-      if (errno == EEXIST) return false;
-      if (errno != EINVAL && errno != ENOSYS) fail(errno);
+        return 0;
+      if (errno != EINVAL && errno != ENOSYS) return errno;
       // A file system without the flag: the check before the rename has to do.
     }
 #endif
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    return ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+  }
+
+  // This run's output is kept out of the way: under the temporary file's name without
+  // its dot, a name no later run removes. False when it cannot be renamed (it then
+  // stays under the temporary name).
+  bool move_to_kept(std::string& kept) {
+    const std::string leaf = temporary_.substr(temporary_.find_last_of('/') + 1);
+    kept = path_beside(target_, leaf.substr(1));
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (::link(temporary_.c_str(), kept.c_str()) != 0) return false;
+    ::unlink(temporary_.c_str());
     return true;
   }
 
-  // Neither the file under the name nor this run's output is lost: the output stays in
-  // its temporary file, and the error says where.
+  // Neither the file under the name nor this run's output is lost: the output stays
+  // beside it, and the error says where.
   [[noreturn]] void keep_aside() {
     placed_ = true;  // not removed
     forget_on_signal(cleanup_entry_);
-    throw FatalError("cannot write " + name_ + ": a file of that name appeared or changed during the run; " +
-                     "this run's output is kept in " + temporary_);
+    std::string kept;
+    const std::string problem =
+        "cannot write " + name_ + ": a file of that name appeared or changed during the run; ";
+    if (move_to_kept(kept)) throw FatalError(problem + "this run's output is kept in " + kept);
+    throw FatalError(problem + "this run's output is left in " + temporary_ +
+                     ", which the next run that writes " + name_ + " removes");
+  }
+
+  // The rename failed (a folder made read-only during the run): the complete output
+  // stays under its temporary name, which the error names.
+  [[noreturn]] void left_in_place(int error) {
+    placed_ = true;  // not removed
+    forget_on_signal(cleanup_entry_);
+    throw FatalError("cannot write " + name_ + ": " + temporary_ + ", which holds this run's output, " +
+                     "cannot be renamed to it (" + std::strerror(error) + "); the next run that writes " +
+                     name_ + " removes it");
   }
 
   // The disk takes the bytes while the conversion goes on, so that the fsync at the
@@ -215,7 +267,8 @@ class TemporaryFileSink final : public TemporarySink {
   }
 
   // A replaced file keeps its permission bits (and, where the system allows it, its
-  // owner); a new one gets what a newly created file gets.
+  // owner), but not setuid, setgid or sticky: the new file is data, whatever the old
+  // one was. A new one gets what a newly created file gets.
   void give_target_mode() {
     struct stat old {};
     mode_t mode = 0666 & ~current_umask();
@@ -223,12 +276,13 @@ class TemporaryFileSink final : public TemporarySink {
       struct stat mine {};
       if (::fstat(fd_, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid))
         (void)!::fchown(fd_, old.st_uid, old.st_gid);  // only possible for the owner's group or root
-      mode = old.st_mode & 07777;
+      mode = old.st_mode & 0777;
     }
     if (::fchmod(fd_, mode) != 0) fail(errno);
   }
 
   int fd_;
+  int lock_fd_;  // holds the lock until the file is renamed or removed
   std::string temporary_;
   std::string target_;
   std::string name_;
@@ -281,16 +335,47 @@ std::string folder_problem(const std::string& target) {
   return {};
 }
 
-OutputPlace place_of(const Target& target) {
-  if (target.error != 0) return unusable(std::strerror(target.error));
+// Which of the program's own standard streams the file is, if either: the transcript
+// or the error lines would be written into the output, and the output over them.
+const char* standard_stream(const struct stat& file) {
+  for (const auto& [fd, what] : {std::pair{STDOUT_FILENO, "the program's standard output"},
+                                 std::pair{STDERR_FILENO, "the program's standard error"}}) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino)
+      return what;
+  }
+  return nullptr;
+}
+
+// Replacing a file in a folder with the sticky bit (such as /tmp) is refused unless the
+// file or the folder is the user's (or the user is root); the rename at the end would
+// fail with this error.
+int sticky_refusal(const std::string& target, const struct stat& file) {
+  struct stat folder {};
+  if (::stat(folder_of(target).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return 0;
+  const uid_t user = ::geteuid();
+  if (user == 0 || file.st_uid == user || folder.st_uid == user) return 0;
+  return EPERM;
+}
+
+OutputPlace place_of(const std::string& name, const Target& target) {
+  if (name.find('\0') != std::string::npos) return unusable(HOLDS_NUL);
+  // The name as the system follows it (/dev/stdout, /proc/self/fd/1) and the file it
+  // stands for.
   struct stat info {};
+  if (::stat(name.c_str(), &info) == 0)
+    if (const char* stream = standard_stream(info)) return unusable(stream);
+  if (target.error != 0) return unusable(std::strerror(target.error));
   if (::stat(target.path.c_str(), &info) == 0) {
+    if (const char* stream = standard_stream(info)) return unusable(stream);
     if (S_ISDIR(info.st_mode)) return unusable(std::strerror(EISDIR));
     if (!S_ISREG(info.st_mode)) return unusable(NOT_REGULAR);
     // A file that may not be written is not replaced either.
     if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
       return unusable(std::strerror(errno));
     if (std::string problem = folder_problem(target.path); !problem.empty()) return unusable(problem);
+    if (const int refused = sticky_refusal(target.path, info); refused != 0)
+      return unusable(std::strerror(refused));
     return {OutputPlace::Kind::existing, {}};
   }
   if (errno != ENOENT) return unusable(std::strerror(errno));
@@ -302,6 +387,10 @@ OutputPlace place_of(const Target& target) {
 
 DocumentOpening PosixFiles::try_open_document(const std::string& name) {
   DocumentOpening opening;
+  if (name.find('\0') != std::string::npos) {
+    opening.reason = HOLDS_NUL;
+    return opening;
+  }
   struct stat info {};
   if (::stat(name.c_str(), &info) != 0) {
     const int error = errno;
@@ -336,40 +425,45 @@ DocumentOpening PosixFiles::try_open_document(const std::string& name) {
   return opening;
 }
 
-OutputPlace PosixFiles::look_at_output(const std::string& name) { return place_of(output_target(name)); }
+OutputPlace PosixFiles::look_at_output(const std::string& name) {
+  return place_of(name, output_target(name));
+}
 
 OutputOpening PosixFiles::try_open_output(const std::string& name) {
   OutputOpening opening;
   const Target target = output_target(name);
-  const OutputPlace place = place_of(target);
+  const OutputPlace place = place_of(name, target);
   if (place.kind == OutputPlace::Kind::unusable) {
     opening.reason = place.reason;
     return opening;
   }
-  // A hidden name beside the target, short enough for any file system.
-  std::string temporary =
-      folder_of(target.path) + "/." + base_of(target.path).substr(0, 200) + ".kelvanto-XXXXXX";
+  // The name is settled: what runs that did not finish left beside it goes now.
+  for (const std::string& removed : remove_stale_temporaries(target.path))
+    if (report_) report_("removed " + removed + ", left by a run that did not finish");
   SignalsHeld held;  // no signal between the file's creation and its registration
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    opening.reason = std::strerror(errno);
+  LockedTemporary temporary = create_locked_temporary(target.path);
+  if (temporary.fd < 0) {
+    opening.reason = std::strerror(temporary.error);
     return opening;
   }
-  const int entry = remove_on_signal(temporary);
+  const int lock_fd = ::fcntl(temporary.fd, F_DUPFD_CLOEXEC, 0);
+  const int entry = lock_fd < 0 ? -1 : remove_on_signal(temporary.path);
   if (entry < 0) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    opening.reason = std::strerror(ENAMETOOLONG);
+    opening.reason = std::strerror(lock_fd < 0 ? errno : ENAMETOOLONG);
+    ::unlink(temporary.path.c_str());
+    ::close(temporary.fd);
+    if (lock_fd >= 0) ::close(lock_fd);
     return opening;
   }
   opening.output = std::make_unique<ReplacingOutput>(
-      std::make_unique<TemporaryFileSink>(fd, temporary, target.path, name, entry));
+      std::make_unique<TemporaryFileSink>(temporary.fd, lock_fd, temporary.path, target.path, name, entry));
   return opening;
 }
 
 bool PosixFiles::is_open_document(const std::string& name) {
   struct stat info {};
-  if (!have_document_ || ::stat(name.c_str(), &info) != 0) return false;
+  if (!have_document_ || name.find('\0') != std::string::npos || ::stat(name.c_str(), &info) != 0)
+    return false;
   return info.st_dev == document_device_ && info.st_ino == document_inode_;
 }
 

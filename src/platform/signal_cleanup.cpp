@@ -9,7 +9,9 @@
 namespace kelvanto {
 namespace {
 
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the program and that a user or a script sends
+// to end it, or that a run may get by accident.
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 // One run has one output; a few places leave room for tests that open several.
 constexpr int ENTRY_COUNT = 8;

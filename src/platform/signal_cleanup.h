@@ -7,9 +7,9 @@
 namespace kelvanto {
 
 // Temporary files that a signal which ends the program (SIGINT, SIGTERM, SIGHUP,
-// SIGPIPE) removes before the program dies of it. The handler does only what is safe
-// in a signal handler: it unlinks the files registered here and raises the signal again
-// with its default action, so the program still ends as the signal means.
+// SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM) removes before the program dies of it. The handler does only
+// what is safe in a signal handler: it unlinks the files registered here and raises the signal again with its
+// default action, so the program still ends as the signal means.
 
 // Installs the handler. A signal that was ignored when the program started stays
 // ignored (a run started with nohup, or in the background of a script).
