@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "base/run_errors.h"
 #include "testing/test_platform.h"
@@ -87,6 +88,26 @@ TEST(Driver, AnExistingOutputIsReplacedOnlyByACompletedConversion) {
        },
        EXIT_FATAL,
        "window closed"},
+      {"memory that runs out in the header",
+       document,
+       {},
+       [](TestPlatform& t) {
+         t.input.before_read = [&t] {
+           if (t.input.reads == 4) throw std::bad_alloc();  // the pause after line 2
+         };
+       },
+       EXIT_FATAL,
+       "out of memory while reading line 2 of doc.txt"},
+      {"memory that runs out in the data passes",
+       document,
+       {"n", ""},
+       [](TestPlatform& t) {
+         t.input.before_read = [&t] {
+           if (t.input.reads == 6) throw std::bad_alloc();  // at the question
+         };
+       },
+       EXIT_FATAL,
+       "out of memory while reading the data lines of doc.txt"},
       {"a transcript that cannot be written",
        document,
        {"n", ""},
@@ -203,6 +224,45 @@ TEST(PauseAndStop, ReturnsToTextModeWithTheStopMessageAndStatus1) {
   EXPECT_EQ(t.text_row(0), "Stop - Program terminated.");
   EXPECT_EQ(t.text_row(1), "");
   EXPECT_TRUE(t.input.lines.empty());
+}
+
+}  // namespace
+}  // namespace kelvanto
+
+namespace kelvanto {
+namespace {
+
+// The lines for standard error are reported as soon as the output is in place, before
+// the final pause, so that a run ended there has said them; without a place to report
+// them they come back in the outcome.
+TEST(Driver, TheLinesForStandardErrorComeBeforeTheFinalPause) {
+  for (const bool reported : {true, false}) {
+    SCOPED_TRACE(reported);
+    TestPlatform t({"doc.txt", "out.dat", "", "", ""});
+    t.files.files["doc.txt"] = "variables\na\nbegin data\n1 2\n";
+    std::vector<std::string> lines;
+    bool output_in_place_first = false;
+    if (reported)
+      t.session.report_note = [&](const std::string& line) {
+        lines.push_back(line);
+        output_in_place_first = t.files.files.count("out.dat") == 1;
+      };
+    int reads_at_final_pause = -1;
+    t.input.before_read = [&] {
+      if (t.drew(100, 385, 13, " Processing is complete. Press enter to end.") && reads_at_final_pause < 0)
+        reads_at_final_pause = static_cast<int>(lines.size());
+    };
+    const RunOutcome outcome = t.run();
+    EXPECT_EQ(outcome.exit_status, EXIT_COMPLETED);
+    const std::vector<std::string> expected = {
+        "1 case had more values than variables (first on line 4); the extra values were not written"};
+    EXPECT_EQ(reported ? lines : outcome.notes, expected);
+    if (reported) {
+      EXPECT_TRUE(outcome.notes.empty());
+      EXPECT_TRUE(output_in_place_first);
+      EXPECT_EQ(reads_at_final_pause, 1);  // said before the pause waited
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/posix_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,10 +131,18 @@ TEST_F(PosixOutput, AFileThatAppearsOrChangesUnderTheNameIsNotReplaced) {
   fresh.reset();
   replacing.reset();
   EXPECT_EQ(contents(), old_bytes + "changed");
+  // The next run that writes these names finds nothing to remove: what is kept aside
+  // does not look like a temporary file.
+  std::vector<std::string> reported;
+  PosixFiles next([&](const std::string& line) { reported.push_back(line); });
+  (void)next.open_output(out);
+  (void)next.open_output(fresh_name);
+  EXPECT_EQ(reported, std::vector<std::string>{});
   std::set<std::string> kept = names();
   EXPECT_EQ(kept.size(), 4u);  // the two names and the two outputs kept aside
   for (const std::string& name : kept) {
     if (name == "out.dat" || name == "new.dat") continue;
+    EXPECT_NE(name.front(), '.') << name;
     std::ifstream in(folder / name, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -139,12 +150,57 @@ TEST_F(PosixOutput, AFileThatAppearsOrChangesUnderTheNameIsNotReplaced) {
   }
 }
 
+// Settling a name removes the temporary files of that name that no live run holds,
+// and says which; anything else that stands beside it stays.
+TEST_F(PosixOutput, TemporaryFilesLeftByRunsThatDidNotFinishAreRemoved) {
+  const auto make = [&](const std::string& name) { std::ofstream(folder / name) << "bytes"; };
+  const std::vector<std::string> stale = {".out.dat.kelvanto-Ab12Cd", ".out.dat.kelvanto-000000"};
+  const std::vector<std::string> kept = {".out.dat.kelvanto-Ab12C",  ".out.dat.kelvanto-Ab12Cde",
+                                         ".out.dat.kelvanto-Ab-2Cd", "out.dat.kelvanto-Ab12Cd",
+                                         ".new.dat.kelvanto-Ab12Cd", ".out.dat.kelvanto-Held01",
+                                         ".out.dat.kelvanto-Link01", ".out.dat.kelvanto-Fold01"};
+  for (const std::string& name : stale) make(name);
+  for (const std::string& name : kept) make(name);
+  fs::remove(folder / ".out.dat.kelvanto-Link01");
+  fs::create_symlink(folder / stale[0], folder / ".out.dat.kelvanto-Link01");
+  fs::remove(folder / ".out.dat.kelvanto-Fold01");
+  fs::create_directory(folder / ".out.dat.kelvanto-Fold01");
+  // A live run's file: its lock is held (here by another open of it).
+  const int held = ::open((folder / ".out.dat.kelvanto-Held01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+  std::vector<std::string> reported;
+  PosixFiles files([&](const std::string& line) { reported.push_back(line); });
+  auto output = files.open_output(out);
+  std::set<std::string> expected_reports;
+  for (const std::string& name : stale)
+    expected_reports.insert("removed " + (folder / name).string() + ", left by a run that did not finish");
+  EXPECT_EQ(std::set<std::string>(reported.begin(), reported.end()), expected_reports);
+  EXPECT_EQ(reported.size(), stale.size());
+  const std::set<std::string> left = names();
+  for (const std::string& name : stale) EXPECT_EQ(left.count(name), 0u) << name;
+  for (const std::string& name : kept) EXPECT_EQ(left.count(name), 1u) << name;
+  EXPECT_EQ(left.size(), kept.size() + 2);  // out.dat and this run's own temporary file
+  // This run's own file is held in its turn: a second run of the name leaves it.
+  reported.clear();
+  PosixFiles other([&](const std::string& line) { reported.push_back(line); });
+  auto second = other.open_output(out);
+  EXPECT_EQ(reported, std::vector<std::string>{});
+  ::close(held);
+  output->close();
+  second.reset();
+  EXPECT_EQ(contents(), "");
+}
+
 // The handler removes the temporary file and the program dies of the signal.
 TEST_F(PosixOutput, ASignalRemovesTheTemporaryFile) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     SCOPED_TRACE(sig);
     EXPECT_EXIT(
         {
+          const rlimit no_core{};
+          ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would leave one
           install_signal_cleanup();
           PosixFiles files;
           auto output = files.open_output(out);

@@ -7,10 +7,13 @@ binary=$1
 case_name=$2
 work=$(mktemp -d)
 pid=
+copy=
+runner=()  # what the binary is run through (a user without privileges)
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2> /dev/null
   chmod -R u+rwx "$work" 2> /dev/null  # folders a case made unreadable
   rm -rf "$work"
+  [ -n "$copy" ] && rm -rf "$copy"
 }
 trap cleanup EXIT
 [ -n "${KEEP_WORK:-}" ] && trap - EXIT && echo "work: $work"
@@ -38,8 +41,8 @@ expect_fatal() {  # stderr-text
 # Starts the binary with its input from a pipe that the case writes to (descriptor 3),
 # with the arguments given.
 start_piped() {  # argument...
-  mkfifo .answers
-  "$binary" "$@" < .answers > .stdout 2> .stderr &
+  [ -p .answers ] || mkfifo .answers
+  "${runner[@]}" "$binary" "$@" < .answers > .stdout 2> .stderr &
   pid=$!
   exec 3> .answers
 }
@@ -59,6 +62,20 @@ finish_piped() {
   wait "$pid"
   status=$?
   pid=
+}
+
+# Runs the binary as a user without privileges from here on (the tests may run as root,
+# who may read and write everything): a copy of it in a folder that user may read,
+# since the build tree may be in root's home.
+become_unprivileged() {
+  [ "$(id -u)" = 0 ] || return 0
+  command -v setpriv > /dev/null || { echo "setpriv is missing: skipped"; exit 77; }
+  runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  copy=$(mktemp -d)
+  chmod 755 "$copy"
+  cp "$binary" "$copy/kelvanto"
+  binary=$copy/kelvanto
+  chmod 777 .
 }
 
 # An existing output file with bytes of its own, which a run that does not complete
@@ -221,12 +238,209 @@ case $case_name in
     write_old_output out.dat
     write_old_output out.sps
     printf 'doc.txt\nout.dat\ny\ny\n' > answers
+    ulimit -c 0  # SIGQUIT leaves no core file
     signal_in_data_pass "$signal" --syntax out.sps
     [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
     if grep -qF "Processing is complete" .stdout; then fail "completion claimed"; fi
     expect_old_output out.dat
     expect_old_output out.sps
     expect_left answers doc.txt out.dat out.sps
+    ;;
+  rel-out-of-memory)
+    # A names line of 10 million names under a memory limit: the run ends with one line
+    # that says so (never the runtime's own text), the existing output keeps its bytes
+    # and no temporary file is left.
+    { printf 'variables\n'; seq 1 10000000 | sed 's/^/v/' | paste -s -d ' '; printf 'begin data\n1\n'; } > doc.txt
+    write_old_output out.dat
+    printf 'doc.txt\nout.dat\ny\n\n\n\n' > answers
+    (ulimit -v 400000 && exec "$binary" < answers > .stdout 2> .stderr)
+    status=$?
+    [ "$status" = 2 ] || fail "exit status $status, expected 2"
+    printf 'kelvanto: out of memory while reading line 2 of doc.txt\n' | cmp -s - .stderr ||
+      fail "standard error: $(head -c 500 .stderr)"
+    expect_old_output out.dat
+    expect_left answers doc.txt out.dat
+    ;;
+  rel-stale-temporary)
+    # A run killed by SIGKILL leaves its temporary files; the next run that settles the
+    # same names removes them and says so. The temporary files of a live run are never
+    # removed, nor anything that only looks like a temporary file.
+    write_large_document
+    write_old_output out.dat
+    write_old_output out.sps
+    lookalikes=(.out.dat.kelvanto-Ab12C .out.dat.kelvanto-Ab12Cde .out.dat.kelvanto-Ab_2Cd
+                out.dat.kelvanto-Ab12Cd .other.dat.kelvanto-Ab12Cd)
+    for name in "${lookalikes[@]}"; do printf 'not a temporary file\n' > "$name"; done
+    ln -s doc.txt .out.dat.kelvanto-Link01
+    mkdir .out.dat.kelvanto-Fold01
+    lookalikes+=(.out.dat.kelvanto-Link01 .out.dat.kelvanto-Fold01)
+    # The live run waits at a question with both temporary files made.
+    start_piped --syntax out.sps
+    printf 'doc.txt\nout.dat\ny\ny\n\n\n\n' >&3
+    wait_for_output "Should these variables be ignored?"
+    live=()
+    for name in .out.dat.kelvanto-* .out.sps.kelvanto-*; do
+      case " ${lookalikes[*]} " in *" $name "*) ;; *) live+=("$name") ;; esac
+    done
+    [ "${#live[@]}" = 2 ] || fail "the live run's temporary files: ${live[*]}"
+    # The killed run waits at the same question.
+    mkfifo .killed-answers
+    "$binary" --syntax out.sps < .killed-answers > .killed-stdout 2> /dev/null &
+    killed=$!
+    exec 4> .killed-answers
+    printf 'doc.txt\nout.dat\ny\ny\n\n\n\n' >&4
+    for _ in $(seq 1 1200); do grep -qF "Should these variables be ignored?" .killed-stdout && break; sleep 0.05; done
+    kill -KILL $killed
+    wait $killed 2> /dev/null
+    exec 4>&-
+    rm .killed-answers .killed-stdout
+    left_by_killed=()
+    for name in .out.dat.kelvanto-* .out.sps.kelvanto-*; do
+      case " ${lookalikes[*]} ${live[*]} " in *" $name "*) ;; *) left_by_killed+=("$name") ;; esac
+    done
+    [ "${#left_by_killed[@]}" = 2 ] || fail "the killed run left: ${left_by_killed[*]}"
+    # The next run settles both names.
+    printf 'doc.txt\nout.dat\ny\ny\n\n\n\nn\n\n' > answers
+    "$binary" --syntax out.sps < answers > .next-stdout 2> .next-stderr
+    next_status=$?
+    [ "$next_status" = 0 ] || fail "the next run: exit status $next_status"
+    for name in "${left_by_killed[@]}"; do
+      grep -qxF "kelvanto: removed $name, left by a run that did not finish" .next-stderr ||
+        fail "the next run did not say it removed $name"
+      if [ -e "$name" ]; then fail "$name was not removed"; fi
+    done
+    [ "$(grep -c 'removed' .next-stderr)" = 2 ] || fail "standard error of the next run: $(cat .next-stderr)"
+    for name in "${live[@]}" "${lookalikes[@]}"; do [ -e "$name" ] || [ -L "$name" ] || fail "$name was removed"; done
+    rm .next-stdout .next-stderr
+    # The live run ends at its input's end, and its temporary files go with it.
+    finish_piped
+    [ "$status" = 2 ] || fail "the live run: exit status $status"
+    rm -r "${lookalikes[@]}"
+    expect_left answers doc.txt out.dat out.sps
+    ;;
+  rel-signal-at-the-end-*)
+    # A signal at the final pause: the output and the syntax file are in place and
+    # complete, the lines for standard error have been written, and the program dies of
+    # the signal.
+    signal=${case_name#rel-signal-at-the-end-}
+    printf 'variables\na\nbegin data\n1 2\n' > doc.txt
+    write_old_output out.dat
+    set -m  # a background job of a script would ignore SIGINT otherwise
+    start_piped --syntax out.sps
+    set +m
+    printf 'doc.txt\nout.dat\ny\n\n\n\n' >&3
+    wait_for_output "Processing is complete. Press enter to end."
+    kill -s "$signal" "$pid"
+    finish_piped
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status, expected death by SIG$signal"
+    printf 'a                (1-2)\r\nbegin data\r\n 1\r\n' | cmp -s - out.dat || fail "out.dat: $(od -c out.dat | head -n 3)"
+    grep -qF "DATA LIST" out.sps || fail "out.sps is not the syntax file: $(head -c 300 out.sps)"
+    printf 'kelvanto: 1 case had more values than variables (first on line 4); the extra values were not written\n' |
+      cmp -s - .stderr || fail "standard error: $(cat .stderr)"
+    expect_left doc.txt out.dat out.sps
+    ;;
+  rel-names-standard-streams)
+    # The program's own standard output and standard error, however named, and names
+    # that hold a NUL are refused as the output and asked again; the document's name
+    # with a NUL is refused too. As the syntax file they end the run before anything is
+    # read.
+    printf 'variables\na\nbegin data\n1\n' > doc.txt
+    {
+      printf 'doc.txt\0.dat\ndoc.txt\n'
+      printf '%s\n' /dev/stdout /proc/self/fd/1 .stdout /dev/stderr /proc/self/fd/2 .stderr
+      printf 'out\0.dat\nout.dat\n'
+    } > answers
+    "$binary" < answers > .stdout 2> .stderr
+    status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+    while IFS= read -r line; do
+      grep -qxF -- "$line" .stdout || fail "the transcript lacks: $line"
+    done << 'EOF'
+ Cannot read: doc.txt^@.dat     (the name holds a NUL character)
+ Cannot create: /dev/stdout      (the program's standard output)
+ Cannot create: /proc/self/fd/1  (the program's standard output)
+ Cannot create: .stdout          (the program's standard output)
+ Cannot create: /dev/stderr      (the program's standard error)
+ Cannot create: /proc/self/fd/2  (the program's standard error)
+ Cannot create: .stderr          (the program's standard error)
+ Cannot create: out^@.dat         (the name holds a NUL character)
+ File will be created: out.dat         
+EOF
+    if [ -s .stderr ]; then fail "standard error: $(cat .stderr)"; fi
+    printf 'a                (1-2)\r\nbegin data\r\n 1\r\n' > expected.dat
+    cmp -s expected.dat out.dat || fail "out.dat: $(od -c out.dat | head -n 3)"
+    # Standard output a pipe: named through the system's link to it.
+    rm out.dat
+    printf 'doc.txt\n/dev/stdout\nout.dat\n' > answers
+    "$binary" < answers 2> .stderr | cat > .stdout
+    grep -qxF " Cannot create: /dev/stdout      (the program's standard output)" .stdout ||
+      fail "the pipe was not refused: $(grep -F Cannot .stdout)"
+    cmp -s expected.dat out.dat || fail "after the pipe, out.dat: $(od -c out.dat | head -n 3)"
+    for name in /dev/stderr .stderr; do
+      printf 'doc.txt\nout2.dat\n' > answers
+      "$binary" --syntax "$name" < answers > .stdout 2> .stderr
+      status=$?
+      [ "$status" = 2 ] || fail "--syntax $name: exit status $status"
+      grep -qxF "kelvanto: cannot create $name: the program's standard error" .stderr ||
+        fail "--syntax $name: standard error: $(cat .stderr)"
+    done
+    expect_left answers doc.txt expected.dat out.dat
+    ;;
+  rel-folders-unprivileged)
+    # As a user without privileges: a file of another user in a sticky folder cannot be
+    # replaced, so its name is refused when it is settled; a folder made read-only during
+    # the run keeps the output under the temporary name that the error names, and the
+    # next run removes it; a folder removed during the run is said to be gone.
+    become_unprivileged
+    write_large_document
+    chmod 644 doc.txt
+    mkdir sticky shut gone
+    chmod 1777 sticky
+    write_old_output sticky/theirs.dat
+    chmod 666 sticky/theirs.dat
+    chmod 777 shut gone
+    printf 'doc.txt\nsticky/theirs.dat\nsticky/mine.dat\n\n\n\nn\n\n' > answers
+    "${runner[@]}" "$binary" < answers > .stdout 2> .stderr
+    status=$?
+    [ "$status" = 0 ] || fail "the sticky folder: exit status $status"
+    grep -qxF " Cannot create: sticky/theirs.dat (Operation not permitted)" .stdout ||
+      fail "the sticky folder's file was not refused: $(grep -F -e Cannot -e present .stdout)"
+    if grep -qF 'The present contents' .stdout; then fail "the overwrite question came"; fi
+    expect_old_output sticky/theirs.dat
+    [ -s sticky/mine.dat ] || fail "no output in the sticky folder"
+    # Made read-only during the run.
+    start_piped
+    printf 'doc.txt\nshut/out.dat\n\n\n\n' >&3
+    wait_for_output "Should these variables be ignored?"
+    chmod 555 shut
+    printf 'n\n\n' >&3
+    finish_piped
+    expect_fatal "kelvanto: cannot write shut/out.dat: shut/.out.dat.kelvanto-"
+    kept=$(sed -n "s|^kelvanto: cannot write shut/out.dat: \(shut/[^,]*\), which holds this run's output, cannot be renamed to it (Permission denied); the next run that writes shut/out.dat removes it\$|\1|p" .stderr)
+    if [ -z "$kept" ]; then
+      fail "standard error: $(cat .stderr)"
+    elif [ ! -f "$kept" ]; then
+      fail "$kept, named by the error, is not there"
+    fi
+    chmod 777 shut
+    printf 'doc.txt\nshut/out.dat\n\n\n\nn\n\n' > answers
+    "${runner[@]}" "$binary" < answers > .stdout 2> .stderr
+    status=$?
+    [ "$status" = 0 ] || fail "the run after the read-only folder: exit status $status"
+    grep -qxF "kelvanto: removed $kept, left by a run that did not finish" .stderr || fail "standard error: $(cat .stderr)"
+    [ "$(ls -A shut)" = out.dat ] || fail "shut holds: $(ls -A shut)"
+    # Removed during the run, with an existing output in it.
+    write_old_output gone/out.dat
+    chmod 666 gone/out.dat
+    start_piped
+    printf 'doc.txt\ngone/out.dat\ny\n\n\n\n' >&3
+    wait_for_output "Should these variables be ignored?"
+    rm -r gone
+    printf 'n\n\n' >&3
+    finish_piped
+    expect_fatal "kelvanto: cannot write gone/out.dat: its folder gone was removed during the run"
+    [ "$(wc -l < .stderr)" = 1 ] || fail "standard error: $(cat .stderr)"
+    expect_left answers doc.txt sticky shut
     ;;
   rel-transcript-full)
     # Standard output that cannot be written: the run ends at its first question with
@@ -256,6 +470,15 @@ case $case_name in
     [ "$status" = 0 ] || fail "replacing: exit status $status"
     cmp -s expected.dat out.dat || fail "the replaced file: $(od -c out.dat | head -n 3)"
     [ "$(stat -c %a out.dat)" = 640 ] || fail "the replaced file has mode $(stat -c %a out.dat), not 640"
+    # The setuid, setgid and sticky bits are not the new file's.
+    write_old_output special.dat
+    chmod 7755 special.dat
+    printf 'doc.txt\nspecial.dat\ny\n' > answers
+    "$binary" < answers > .stdout 2> .stderr
+    status=$?
+    [ "$status" = 0 ] || fail "replacing a setuid file: exit status $status"
+    cmp -s expected.dat special.dat || fail "the replaced setuid file: $(od -c special.dat | head -n 3)"
+    [ "$(stat -c %a special.dat)" = 755 ] || fail "the replaced setuid file has mode $(stat -c %a special.dat), not 755"
     for mask in 022 027; do
       printf 'doc.txt\nnew%s.dat\n' $mask > answers
       (umask $mask && exec "$binary" < answers > .stdout 2> .stderr)
@@ -276,7 +499,7 @@ case $case_name in
     [ -L link.dat ] || fail "the link was replaced"
     cmp -s expected.dat real/linked.dat || fail "the linked file was not replaced"
     [ "$(ls -A real)" = linked.dat ] || fail "the linked file's folder holds: $(ls -A real)"
-    expect_left answers doc.txt expected.dat out.dat new022.dat new027.dat real link.dat
+    expect_left answers doc.txt expected.dat out.dat special.dat new022.dat new027.dat real link.dat
     ;;
   rel-names-refused)
     # Names that cannot be used are reported with the reason and asked again, for the
