@@ -250,6 +250,14 @@ case $case_name in
     # A names line of 10 million names under a memory limit: the run ends with one line
     # that says so (never the runtime's own text), the existing output keeps its bytes
     # and no temporary file is left.
+    # A sanitizer's build reserves more address space than the limit at its start.
+    printf 'variables\na\nbegin data\n1\n' > small.txt
+    printf 'small.txt\nsmall.dat\n' > answers
+    if ! (ulimit -v 400000 && exec "$binary" < answers > .stdout 2> .stderr); then
+      echo "the binary does not run under a memory limit of 400 MB (a sanitizer's build): skipped"
+      exit 77
+    fi
+    rm small.txt small.dat
     { printf 'variables\n'; seq 1 10000000 | sed 's/^/v/' | paste -s -d ' '; printf 'begin data\n1\n'; } > doc.txt
     write_old_output out.dat
     printf 'doc.txt\nout.dat\ny\n\n\n\n' > answers
