@@ -380,11 +380,16 @@ TEST_F(WindowRun, ShowsEveryScreenOfTheRunAsTheInProcessPlatformHasIt) {
   EXPECT_TRUE(resized) << "the run never showed the graphics screen";
   ASSERT_EQ(program.wait_for_exit(10s), EXIT_COMPLETED) << program.output;
   EXPECT_EQ(file_text(folder / "survey.dat"), reference.t.files.files["survey.dat"]);
-  // The window is gone: the terminal keeps what the run did, in this order.
+  // The lines for standard error came as soon as the output was in place, while the
+  // window was open; once it is gone, the terminal keeps what the run did, in this order.
+  const std::string note = "kelvanto: " + reference.outcome.notes[0] + "\r\n";
   const std::string closing = " Converted survey.txt into survey.dat.\r\n" +
-                              census.substr(0, census.find_last_not_of(' ') + 1) + "\r\n" +
-                              "kelvanto: " + reference.outcome.notes[0] + "\r\n";
-  EXPECT_NE(program.output.find(closing), std::string::npos) << program.output;
+                              census.substr(0, census.find_last_not_of(' ') + 1) + "\r\n";
+  const std::size_t note_at = program.output.find(note);
+  EXPECT_NE(note_at, std::string::npos) << program.output;
+  EXPECT_NE(program.output.find(closing, note_at), std::string::npos)
+      << "the closing lines after it: " << program.output;
+  EXPECT_EQ(occurrences(program.output, note), 1u) << program.output;
   EXPECT_EQ(occurrences(program.output, "Converted"), 1u) << program.output;
 }
 
