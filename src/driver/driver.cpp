@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include <new>
+#include <optional>
 
 #include "base/fixed_text.h"
 #include "base/run_errors.h"
@@ -54,14 +55,16 @@ void discard_files(Session& session) {
 
 // What the run is reading, for the report of a failure that has no words of its own
 // (memory that ran out).
+// It outlives the stages, so that the report made after they have unwound can still
+// read where the header part was.
 struct RunPlace {
   enum class Stage { files, header, data, done } stage = Stage::files;
-  const HeaderReading* header = nullptr;
+  std::optional<HeaderReading> header;
 };
 
 std::string out_of_memory(const Session& session, const RunPlace& place) {
   std::string text = "out of memory";
-  if (place.stage == RunPlace::Stage::header && place.header != nullptr)
+  if (place.stage == RunPlace::Stage::header && place.header)
     text +=
         " while reading line " + std::to_string(place.header->line_in_hand) + " of " + session.document_name;
   if (place.stage == RunPlace::Stage::data)
@@ -76,8 +79,7 @@ std::vector<std::string> convert(Session& session, RunTables& tables, RunPlace& 
   select_files(session);
   begin_side_files(session);
   init_graphics(session.ui);
-  HeaderReading header(session.ui, *session.document);
-  place.header = &header;
+  HeaderReading& header = place.header.emplace(session.ui, *session.document);
   place.stage = RunPlace::Stage::header;
   read_variable_list(header, tables);
   read_value_labels(header, tables);
