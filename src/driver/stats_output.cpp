@@ -1,5 +1,7 @@
 #include "driver/stats_output.h"
 
+#include <algorithm>
+
 #include "base/run_errors.h"
 #include "driver/side_files.h"
 
@@ -33,7 +35,23 @@ void DataLinesTee::write_lines(std::string_view lines) {
 
 void DataLinesTee::write_line_groups(std::span<const std::string_view> groups) {
   output.write_line_groups(groups);
-  for (auto& writer : writers) writer->write_line_groups(groups);
+  const auto whole_lines = [](std::string_view lines) { return lines.empty() || lines.back() == '\n'; };
+  if (unfinished_line.empty() && std::all_of(groups.begin(), groups.end(), whole_lines)) {
+    for (auto& writer : writers) writer->write_line_groups(groups);
+    return;
+  }
+  // A line too long to be held comes in pieces; the writers read it whole.
+  for (std::string_view group : groups) {
+    if (unfinished_line.empty() && whole_lines(group)) {
+      for (auto& writer : writers) writer->write_line_groups(std::span(&group, 1));
+      continue;
+    }
+    if (!writers.empty()) unfinished_line += group;
+    if (!whole_lines(group)) continue;
+    const std::string_view line = unfinished_line;
+    for (auto& writer : writers) writer->write_line_groups(std::span(&line, 1));
+    unfinished_line.clear();
+  }
 }
 
 std::vector<std::string> finish_stats_files(std::vector<std::unique_ptr<StatsWriter>>& writers) {

@@ -19,10 +19,13 @@ namespace kelvanto {
 std::vector<std::unique_ptr<StatsWriter>> begin_stats_files(Session& session, const RunTables& tables,
                                                             std::vector<std::string>& notes);
 
-// The data pass's sink: the data lines go to the output and to every writer.
+// The data pass's sink: the data lines go to the output and to every writer. A line
+// that comes in pieces goes on to the output piece by piece, and is joined for the
+// writers, which read whole lines.
 struct DataLinesTee final : OutputSink {
   OutputSink& output;
   std::vector<std::unique_ptr<StatsWriter>>& writers;
+  std::string unfinished_line;
   DataLinesTee(OutputSink& data_output, std::vector<std::unique_ptr<StatsWriter>>& stats_writers)
       : output(data_output), writers(stats_writers) {}
   void write_line(std::string_view line) override;

@@ -17,7 +17,9 @@ struct OutputSink {
     for (std::size_t end; (end = lines.find("\r\n")) != std::string_view::npos; lines.remove_prefix(end + 2))
       write_line(lines.substr(0, end));
   }
-  // Groups of such lines, in order; a sink that can takes them in one write.
+  // Groups of such lines, in order; a sink that can takes them in one write. A line
+  // too long to be held comes in pieces instead, each a group of its own, in order: only
+  // its last piece ends with CR LF.
   virtual void write_line_groups(std::span<const std::string_view> groups) {
     for (std::string_view lines : groups) write_lines(lines);
   }

@@ -12,6 +12,7 @@
 #include "output/conversion_rules.h"
 #include "output/data_shape.h"
 #include "output/gathered_writes.h"
+#include "output/line_piece_writer.h"
 #include "output/loss_lines.h"
 #include "output/pass_block.h"
 #include "output/pass_kernels.h"
@@ -123,22 +124,31 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   const PassKernels& kernels = pass_kernels();
   const DataShape shape = data_shape(tables);
   const std::size_t line_size = shape.line_length + 2;
-  int jobs = std::max(settings.jobs, 1);
-  std::size_t count = static_cast<std::size_t>(block_count(jobs));
-  std::size_t capacity = block_capacity(settings, count, DATA_BLOCK_COST);
-  // Output lines much longer than a block are written one block at a time by one thread:
-  // their memory is that of a few lines, not of a few lines per thread.
+  const int jobs = std::max(settings.jobs, 1);
+  const std::size_t count = static_cast<std::size_t>(block_count(jobs));
+  const std::size_t capacity = block_capacity(settings, count, DATA_BLOCK_COST);
+  std::int64_t written = 0;
+  // Lines too long for a block, in the document or in the output, are written in
+  // pieces of a block's size.
+  LinePieceWriter long_lines(
+      shape, block_capacity(settings, 1, DATA_BLOCK_COST),
+      [&](std::string_view piece) { write_line_groups(std::span<const std::string_view>(&piece, 1)); });
+  const auto long_line = [&] {
+    if (!long_lines.write_next(document)) throw FatalError(DOCUMENT_CHANGED);
+    lines_done(1);
+    return ++written == case_count;
+  };
+  // Output lines longer than a block are all written so, one line at a time.
   if (line_size > capacity) {
-    jobs = 1;
-    count = 1;
-    capacity = block_capacity(settings, 1, DATA_BLOCK_COST);
+    while (!long_line()) {
+    }
+    return;
   }
   std::vector<Block> blocks = make_blocks(count, capacity);
   // The stores of a block's last line may reach OUT_SLACK bytes past it.
   const std::size_t out_size = std::max(2 * capacity, line_size) / line_size * line_size + OUT_SLACK;
   for (Block& block : blocks) block.out.resize(out_size);
   GatheredWrites writes(write_line_groups, out_size);
-  std::int64_t written = 0;
 
   const auto take = [&](Block& block) {
     for (;;) {
@@ -163,34 +173,14 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     }
   };
 
-  // A line too long for a block: read in pieces, its fields laid out the same way.
-  CaseRecord record;
-  PerVariable widths, places, int_parts;
-  std::string line(shape.line_length + 8 + 2, ' ');
-  const auto long_line = [&] {
+  const auto long_document_line = [&] {
     writes.write_held();  // the lines before it go first
-    widths = tables.max_width;
-    places = tables.max_decimals;
-    int_parts.assign(tables.variable_count, 0);
-    if (!read_case(document, tables.variable_count, record, widths, places, int_parts))
-      throw FatalError(DOCUMENT_CHANGED);
-    for (int i = 1; i <= tables.variable_count; ++i)
-      if (widths[i] != tables.max_width[i] || places[i] != tables.max_decimals[i])
-        throw FatalError(DOCUMENT_CHANGED);
-    char* const text = line.data() + 8;
-    std::memset(text, ' ', shape.line_length);
-    put_fields(shape, text, record);
-    text[shape.line_length] = '\r';
-    text[shape.line_length + 1] = '\n';
-    const std::string_view lines(text, line_size);
-    write_line_groups(std::span<const std::string_view>(&lines, 1));
-    lines_done(1);
-    return ++written == case_count;
+    return long_line();
   };
 
   run_blocks(
       document, blocks, capacity, jobs, [&](Block& block) { kernels.data_lines(block, 0, shape); }, take,
-      long_line);
+      long_document_line);
   writes.write_held();
   if (written < case_count) throw FatalError(DOCUMENT_CHANGED);
 }

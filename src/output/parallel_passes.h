@@ -52,10 +52,11 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
 
 // Reads tables.case_count lines from the document's position and hands their
 // fixed-column lines, each ended with CR LF, to write_line_groups in document order
-// (several blocks' lines at a time). The
-// fields are those the census measured: a value that no longer fits its field, or a
-// document that ends early, means the document changed, and ends the pass with the
-// fatal error (after the lines before it were handed on).
+// (several blocks' lines at a time). A line too long for a block, in the document or
+// in the output, is handed on in pieces of a block's size, each a group of its own,
+// the last ending with CR LF. The fields are those the census measured: a value that
+// no longer fits its field, or a document that ends early, means the document changed,
+// and ends the pass with the fatal error (after the lines before it were handed on).
 void data_pass(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
                const LinesDone& lines_done,
                const std::function<void(std::span<const std::string_view>)>& write_line_groups);
