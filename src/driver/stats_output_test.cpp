@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "base/run_errors.h"
@@ -215,6 +216,29 @@ TEST(StatsOutput, ADifferentCountOfCasesIsTheChangedDocument) {
       }
     }
   }
+}
+
+// An output line too long to be held goes to the output in pieces; the files read it
+// whole, with the values it holds.
+TEST(StatsOutput, AnOutputLineWrittenInPiecesIsReadWhole) {
+  if (!stats_files_built()) GTEST_SKIP() << "built without ReadStat";
+  StatsRun r;
+  const std::string zeros(300000, '0');  // a field far wider than a block of the data pass
+  r.t.files.files["doc.txt"] = "variables\nx y\nbegin data\n" + zeros + "1 2.5\n-3 ^\n";
+  r.ask_for(StatsFormat::dta, "out.dta");
+  const RunOutcome outcome = r.run();
+  ASSERT_EQ(outcome.exit_status, EXIT_COMPLETED) << outcome.error;
+  const std::string& output = r.t.files.files["out.dat"];
+  EXPECT_NE(output.find(std::string(300000, ' ') + "1 2.5\r\n"), std::string::npos);
+  const std::string& dta = r.t.files.files["out.dta"];
+  ASSERT_TRUE(is_dta(dta));
+  // The cases' values as the file stores them, doubles in its byte order.
+  const auto stored = [&](double value) {
+    std::string bytes(sizeof value, '\0');
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return dta.find(bytes) != std::string::npos;
+  };
+  for (double value : {1.0, 2.5, -3.0}) EXPECT_TRUE(stored(value)) << value;
 }
 
 }  // namespace

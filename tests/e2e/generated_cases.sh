@@ -737,23 +737,26 @@ EOF
       fail "1000000 variables took $((many_kb - small_kb)) kB more"
     ;;
   wide-value-memory)
-    # A whole number of 10 million digits, which widens its field to 10,000,001 columns
-    # for every line, takes no more than about four times that width in memory.
+    # A whole number of 10 or 50 million digits, which widens its field to one column
+    # more for every line, is written in the memory of a short one: the output lines
+    # are written in pieces and the value is copied from the document as it is read.
     printf 'variables\na\nbegin data\n1\n' > small.txt
-    { printf 'variables\na\nbegin data\n'; head -c 10000000 /dev/zero | tr '\0' 7; printf '\n1\n'; } > wide.txt
     printf 'small.txt\nsmall.dat\n' > small.answers
-    printf 'wide.txt\nwide.dat\n' > wide.answers
     measure_run small.answers
     [ "$status" = 0 ] || fail "the short value: exit status $status"
     small_kb=$peak
-    measure_run wide.answers
-    [ "$status" = 0 ] || fail "the wide value: exit status $status"
-    wide_kb=$peak
-    { printf 'a                (1-10000001)\r\nbegin data\r\n '; head -c 10000000 /dev/zero | tr '\0' 7;
-      printf '\r\n'; printf '%10000001s\r\n' 1; } | cmp -s - wide.dat || fail "the output differs"
-    echo "peak memory: $small_kb kB with a short value, $wide_kb kB with 10 million digits"
-    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((wide_kb - small_kb)) -le 50000 ] ||
-      fail "the wide value took $((wide_kb - small_kb)) kB more"
+    for digits in 10000000 50000000; do
+      { printf 'variables\na\nbegin data\n'; head -c "$digits" /dev/zero | tr '\0' 7; printf '\n1\n'; } > wide.txt
+      rm -f wide.dat
+      printf 'wide.txt\nwide.dat\n' > wide.answers
+      measure_run wide.answers
+      [ "$status" = 0 ] || fail "$digits digits: exit status $status"
+      { printf 'a                (1-%s)\r\nbegin data\r\n ' $((digits + 1)); head -c "$digits" /dev/zero | tr '\0' 7;
+        printf '\r\n'; printf "%$((digits + 1))s\r\n" 1; } | cmp -s - wide.dat || fail "$digits digits: the output differs"
+      echo "peak memory: $small_kb kB with a short value, $peak kB with $digits digits"
+      [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((peak - small_kb)) -le 4096 ] ||
+        fail "the value of $digits digits took $((peak - small_kb)) kB more"
+    done
     ;;
   gap-line-100mb-memory)
     # A gap line of 100 MB (letters, commas, a begin-data keyword after its start) is
