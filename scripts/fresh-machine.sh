@@ -44,6 +44,7 @@ mirror=$(host_mirror) || { echo "fresh-machine.sh: no $suite source in /etc/apt:
 
 mkdir -p "$logs"
 root=$(mktemp -d "${TMPDIR:-/tmp}/fresh-machine.XXXXXX")
+chmod 755 "$root"  # the new system's /, which every user must be able to search
 
 # The mount points below the folder, inner ones first.
 mounts_below() { findmnt -rn -o TARGET | grep -F "$root/" | sort -r; }
