@@ -49,16 +49,32 @@ chmod 755 "$root"  # the new system's /, which every user must be able to search
 # The mount points below the folder, inner ones first.
 mounts_below() { findmnt -rn -o TARGET | grep -F "$root/" | sort -r; }
 
-# Every process whose root is the folder (a server a test left running) is ended, then
-# everything mounted below it is unmounted (/proc, /sys, /dev, /dev/pts, /dev/shm and
-# whatever a step mounted). The folder is removed only when nothing is mounted below it
-# any longer, and never across a file system boundary.
+step_pid=     # the step that runs, if any
+
+# Ends a process and every process it started.
+end_tree() {  # pid
+  local pids=("$1") i=0
+  while [ "$i" -lt ${#pids[@]} ]; do
+    pids+=($(pgrep -P "${pids[i]}"))
+    i=$((i + 1))
+  done
+  kill -KILL "${pids[@]}" 2> /dev/null
+}
+
+# The step that runs is ended, and every process whose root is the folder (a server a
+# test left running); then everything mounted below the folder is unmounted (/proc,
+# /sys, /dev, /dev/pts, /dev/shm and whatever a step mounted). The folder is removed
+# only when nothing is mounted below it any longer, and never across a file system
+# boundary.
 cleanup() {
   local status=$? pid mount_point
   trap - EXIT INT TERM HUP
+  set +e  # everything below is tried, whatever fails
+  [ -z "$step_pid" ] || end_tree "$step_pid"
   for pid in /proc/[0-9]*; do
     [ "$(readlink "$pid/root" 2> /dev/null)" = "$root" ] && kill -KILL "${pid#/proc/}" 2> /dev/null
   done
+  sleep 1  # for the ended processes to let go of the mounts
   for mount_point in $(mounts_below); do
     umount "$mount_point" 2> /dev/null || umount -l "$mount_point" 2> /dev/null || true
   done
@@ -80,9 +96,14 @@ step() {  # log-name description command...
   local name=$1 what=$2 start status seconds
   shift 2
   start=$(date +%s)
+  # In the background, so that a signal to this script ends it at once (the shell runs
+  # a trap only once the command in the foreground has ended).
   set +e
-  (set -e; "$@") > "$logs/$name.log" 2>&1
+  (set -e; "$@") > "$logs/$name.log" 2>&1 < /dev/null &
+  step_pid=$!
+  wait "$step_pid"
   status=$?
+  step_pid=
   set -e
   seconds=$(($(date +%s) - start))
   if [ "$status" -eq 0 ]; then
