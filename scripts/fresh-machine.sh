@@ -184,7 +184,11 @@ run_example() {
 }
 
 echo "A clean Debian 12 in $root (logs in $logs):"
-step debootstrap "debootstrap --variant=minbase $suite" base_system
+if [ -s "$tarball" ]; then
+  step debootstrap "debootstrap --variant=minbase $suite (its packages from $tarball)" base_system
+else
+  step debootstrap "debootstrap --variant=minbase $suite (its packages kept in $tarball)" base_system
+fi
 step configuration "the host's package sources, client configuration and certificates" host_configuration
 step install "apt-get install git make" in_machine "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git make"
 step clone "git clone of HEAD ($(git -C "$checkout" rev-parse --short HEAD)) into /root/kelvanto" clone
