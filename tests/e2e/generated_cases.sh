@@ -76,6 +76,7 @@ become_unprivileged() {
   cp "$binary" "$copy/kelvanto"
   binary=$copy/kelvanto
   chmod 777 .
+  "${runner[@]}" "$binary" --version > /dev/null 2>&1 || fail "that user cannot run $binary"
 }
 
 # An existing output file with bytes of its own, which a run that does not complete
@@ -562,12 +563,7 @@ EOF
     # Permissions, as a user without privileges (the tests may run as root, who may read
     # and write everything): an unreadable document, a folder that cannot be searched,
     # a folder that cannot be written and a file that may not be written.
-    runner=()
-    if [ "$(id -u)" = 0 ]; then
-      command -v setpriv > /dev/null || { echo "setpriv is missing: skipped"; exit 77; }
-      runner=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-      chmod 777 .
-    fi
+    become_unprivileged
     printf 'variables\na\nbegin data\n1\n' > doc.txt
     printf 'variables\n' > secret.txt
     chmod 000 secret.txt
