@@ -76,7 +76,9 @@ TEST(TokenMasks, PairedStartsAndEndsAreTheValuesOfTheRule) {
       EXPECT_EQ(static_cast<std::size_t>(paired.first), value.begin);
       EXPECT_EQ(static_cast<std::size_t>(paired.first + paired.length), value.end);
       EXPECT_EQ(((b.carets >> paired.first) & 1) != 0, value.missing);
-      if (!value.missing && value.shape.length > 1) EXPECT_EQ(paired.int_part, value.shape.int_part);
+      if (!value.missing && value.shape.length > 1) {
+        EXPECT_EQ(paired.int_part, value.shape.int_part);
+      }
       if (!value.missing) {
         // The lead says whether the token's whole-number text is its own characters
         // before its point, and never says so of a fixed-point text that is not its own
@@ -92,8 +94,9 @@ TEST(TokenMasks, PairedStartsAndEndsAreTheValuesOfTheRule) {
         EXPECT_EQ(((own.whole >> paired.first) & 1) != 0, text_of(true, 0) == own_part) << token;
         const bool lone_zero = token[0] == '0' && (token.size() == 1 || token[1] == '.');
         const std::string own_text = lone_zero ? token.substr(1) : token;
-        if (((own.fixed >> paired.first) & 1) != 0)
+        if (((own.fixed >> paired.first) & 1) != 0) {
           EXPECT_EQ(text_of(false, std::max(value.shape.decimals, 1)).rfind(own_text, 0), 0u) << token;
+        }
       }
       at = value.end;
     }
