@@ -4,7 +4,9 @@
 // dropped; the rest is the data section; its length chooses one of the numbers of jobs
 // and block sizes tried. The census figures and the data lines must be the same at
 // every number of jobs and every block size, small blocks included (lines longer than
-// a block are read in pieces).
+// a block are read in pieces), and the data pass in ranges must place the lines the data
+// pass in order writes.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,22 @@ PassResult run_passes(const std::string& text, RunTables& tables, const PassSett
         for (std::string_view lines : groups) result.lines += lines;
       });
   if (told != result.census.case_count) fail("the data pass told of another number of lines");
+  // The pass whose threads place their ranges' lines themselves writes the same lines.
+  if (ranges_usable(document, tables, settings, result.census.ranges)) {
+    std::string placed;
+    std::mutex mutex;
+    told = 0;
+    data_pass_in_ranges(
+        document, tables, settings, result.census.ranges, [&](std::int64_t lines) { told += lines; },
+        [&](std::uint64_t offset, std::string_view lines) {
+          const std::lock_guard<std::mutex> lock(mutex);
+          const std::size_t at = static_cast<std::size_t>(offset);
+          if (placed.size() < at + lines.size()) placed.resize(at + lines.size(), '\0');
+          placed.replace(at, lines.size(), lines);
+        });
+    if (told != result.census.case_count) fail("the pass in ranges told of another number of lines");
+    if (placed != result.lines) fail("the pass in ranges placed other lines than the pass in order wrote");
+  }
   return result;
 }
 

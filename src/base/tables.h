@@ -6,6 +6,7 @@
 
 #include "base/fixed_text.h"
 #include "base/limits.h"
+#include "base/line_ranges.h"
 #include "base/name_index.h"
 #include "base/one_based.h"
 
@@ -63,6 +64,9 @@ struct RunTables {
   // included) and the most decimals.
   OneBased<int> max_width;
   OneBased<int> max_decimals;
+  // Where the census found the data lines, for a data pass whose threads each write
+  // their own part of the output.
+  LineRanges data_ranges;
   // The width of each kept field in the format text: the measured width (at least 1)
   // and one column for the blank before the value.
   OneBased<int> field_width;

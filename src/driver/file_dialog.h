@@ -28,6 +28,14 @@ struct PendingOutput final : OutputSink {
   void write_line(std::string_view line) override { write_output_line(session, line); }
   void write_lines(std::string_view lines) override;
   void write_line_groups(std::span<const std::string_view> groups) override;
+  // An output still to be named is opened by its first line, in order.
+  bool begin_placed_lines() override {
+    return !session.output_pending() && session.output->begin_placed_lines();
+  }
+  void place_lines(std::uint64_t offset, std::string_view lines) override {
+    session.output->place_lines(offset, lines);
+  }
+  void end_placed_lines(std::uint64_t size) override { session.output->end_placed_lines(size); }
 };
 
 // A typed name with its leading and trailing blanks dropped, as it is used to test for

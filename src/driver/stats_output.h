@@ -31,6 +31,8 @@ struct DataLinesTee final : OutputSink {
   void write_line(std::string_view line) override;
   void write_lines(std::string_view lines) override;
   void write_line_groups(std::span<const std::string_view> groups) override;
+  // The writers take their cases in order: the lines come through write_line_groups.
+  bool begin_placed_lines() override { return false; }
 };
 
 // Ends every file after the data pass; returns the writers' notes.

@@ -10,13 +10,9 @@ std::size_t block_capacity(const PassSettings& settings, std::size_t blocks, std
   return std::clamp<std::size_t>(share, std::size_t{16} << 10, std::size_t{256} << 10);
 }
 
-std::vector<Block> make_blocks(std::size_t count, std::size_t capacity) {
-  std::vector<Block> blocks(count);
-  for (Block& block : blocks) {
-    block.text.assign(capacity + BLOCK_SLACK, ' ');
-    block.masks.resize((capacity + 63) / 64 + 1);
-  }
-  return blocks;
+void make_block_buffers(Block& block, std::size_t capacity) {
+  block.text.assign(capacity + BLOCK_SLACK, ' ');
+  block.masks.resize((capacity + 63) / 64 + 1);
 }
 
 constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (DATA_BLOCK_COST * (std::size_t{16} << 10)));

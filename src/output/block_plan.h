@@ -21,8 +21,10 @@ constexpr std::size_t DATA_BLOCK_COST = 4;
 // blocks blocks at cost bytes of the budget per byte of text (16 KiB to 256 KiB).
 std::size_t block_capacity(const PassSettings& settings, std::size_t blocks, std::size_t cost);
 
-// count blocks of capacity bytes of text, every buffer made.
-std::vector<Block> make_blocks(std::size_t count, std::size_t capacity);
+// Makes a block's text and masks for capacity bytes of text. The passes make a block's
+// buffers when they first read into it, so that a small document, read in one block,
+// costs one block whatever the number of threads.
+void make_block_buffers(Block& block, std::size_t capacity);
 
 // The blocks for a number of jobs: one block more than threads, so that a thread finds a
 // block read while the calling thread writes out another; no more than the memory for

@@ -13,6 +13,7 @@ void take_census(DataPasses& passes, RunTables& tables) {
   CensusFigures figures = census_pass(passes.document, tables.variable_count, settings,
                                       [&](std::int64_t lines) { spin_progress_lines(passes.ui, lines); });
   tables.case_count = figures.case_count;
+  tables.data_ranges = std::move(figures.ranges);
   tables.max_width = std::move(figures.max_width);
   tables.max_decimals = std::move(figures.max_decimals);
   // Line numbers count the header lines too.

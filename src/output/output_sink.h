@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "base/run_errors.h"
 
 namespace kelvanto {
 
@@ -22,6 +25,20 @@ struct OutputSink {
   // its last piece ends with CR LF.
   virtual void write_line_groups(std::span<const std::string_view> groups) {
     for (std::string_view lines : groups) write_lines(lines);
+  }
+  // Lines placed at an offset rather than after what came before, so that several
+  // threads may each write their own part. begin_placed_lines says whether the sink takes
+  // them: a sink that cannot seek, or that must see its lines in order, does not, and
+  // gets them through write_line_groups. Offsets count from where the output stood when
+  // begin_placed_lines was called; place_lines may be called from several threads at once;
+  // end_placed_lines(size) makes the lines written after it follow the size bytes placed.
+  virtual bool begin_placed_lines() { return false; }
+  virtual void place_lines(std::uint64_t, std::string_view) { refuse_placed(); }
+  virtual void end_placed_lines(std::uint64_t) { refuse_placed(); }
+
+ private:
+  [[noreturn]] static void refuse_placed() {
+    throw FatalError("lines were placed in an output that does not take them");
   }
 };
 

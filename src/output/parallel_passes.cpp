@@ -38,16 +38,20 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   const int jobs = std::max(settings.jobs, 1);
   const std::size_t count = static_cast<std::size_t>(block_count(jobs));
   const std::size_t capacity = block_capacity(settings, count, CENSUS_BLOCK_COST);
-  std::vector<Block> blocks = make_blocks(count, capacity);
+  std::vector<Block> blocks(count);
   // A line of a block holds at most as many values as the block has bytes.
   const std::size_t entries = std::min(static_cast<std::size_t>(std::max(variable_count, 0)), capacity);
-  for (Block& block : blocks) {
+  const auto prepare = [&](Block& block) {
+    make_block_buffers(block, capacity);
     block.widths.resize(entries + 1);
     block.decimals.resize(entries + 1);
     block.int_parts.resize(entries + 1);
     block.figure_maxima.resize((4 * entries + 15) / 16 * 16);
     block.line_figures.resize(2 * block.figure_maxima.size());  // two lines, taking turns
-  }
+  };
+  // The ranges of the data pass are the census's blocks, when several threads read them.
+  figures.ranges.longest_line = capacity;
+  figures.ranges.complete = jobs > 1;
   const auto note_short = [&](std::int64_t case_number) {
     if (figures.short_case_count++ == 0) figures.first_short_case = case_number;
   };
@@ -70,6 +74,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
       figures.long_case_count += block.long_count - 1;
     }
     add_later_tally(figures.losses, block.losses, figures.case_count);
+    if (figures.ranges.complete) figures.ranges.add(block.extent.offset, block.size, block.lines);
     figures.case_count += block.lines;
     lines_done(block.lines);
     return false;
@@ -82,6 +87,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     // as a case.
     LinePiece piece;
     if (!document.start_line(piece)) return true;
+    figures.ranges.complete = false;
     loss_check.start_line(figures.case_count + 1);
     for (;;) {
       loss_check.take(piece.text, figures.losses);
@@ -102,7 +108,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     return false;
   };
   run_blocks(
-      document, blocks, capacity, jobs,
+      document, blocks, capacity, jobs, prepare,
       [&](Block& block) {
         kernels.census_lines(block, variable_count);
         block.losses = LossTally{};
@@ -144,10 +150,13 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
     }
     return;
   }
-  std::vector<Block> blocks = make_blocks(count, capacity);
+  std::vector<Block> blocks(count);
   // The stores of a block's last line may reach OUT_SLACK bytes past it.
   const std::size_t out_size = std::max(2 * capacity, line_size) / line_size * line_size + OUT_SLACK;
-  for (Block& block : blocks) block.out.resize(out_size);
+  const auto prepare = [&](Block& block) {
+    make_block_buffers(block, capacity);
+    block.out.resize(out_size);
+  };
   GatheredWrites writes(write_line_groups, out_size);
 
   const auto take = [&](Block& block) {
@@ -179,8 +188,8 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   };
 
   run_blocks(
-      document, blocks, capacity, jobs, [&](Block& block) { kernels.data_lines(block, 0, shape); }, take,
-      long_document_line);
+      document, blocks, capacity, jobs, prepare, [&](Block& block) { kernels.data_lines(block, 0, shape); },
+      take, long_document_line);
   writes.write_held();
   if (written < case_count) throw FatalError(DOCUMENT_CHANGED);
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/line_ranges.h"
 #include "base/one_based.h"
 #include "base/tables.h"
 #include "output/document_losses.h"
@@ -41,6 +42,8 @@ struct CensusFigures {
   std::int64_t first_long_case = 0;
   // What the lines lose, the lines numbered as the cases are.
   LossTally losses;
+  // Where the lines stand, for a data pass whose threads each write their own part.
+  LineRanges ranges;
 };
 
 // Called from the calling thread with the number of lines just dealt with.
@@ -60,5 +63,22 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
 void data_pass(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
                const LinesDone& lines_done,
                const std::function<void(std::span<const std::string_view>)>& write_line_groups);
+
+// Whether data_pass_in_ranges can write the data lines of tables.case_count lines in the
+// census's ranges: several jobs, ranges that hold every case, a document whose ranges any
+// thread may read, and output lines that fit a block.
+bool ranges_usable(const DocumentFile& document, const RunTables& tables, const PassSettings& settings,
+                   const LineRanges& ranges);
+
+// Writes the data lines at an offset from the first data line; called from any thread.
+using PlaceLines = std::function<void(std::uint64_t offset, std::string_view lines)>;
+
+// The data pass with every thread writing its own part: the threads take the ranges in
+// turn from a shared count, read them, and place their lines at the lines before the
+// range times the line length. The lines are those data_pass writes; a range whose
+// lines no longer fit their fields or are no longer the census's ends the pass with the
+// fatal error (the lines placed before are not to be used).
+void data_pass_in_ranges(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
+                         const LineRanges& ranges, const LinesDone& lines_done, const PlaceLines& place);
 
 }  // namespace kelvanto

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,7 +109,27 @@ std::string random_document(std::mt19937& rng, int variables) {
   return text;
 }
 
+// The data lines of the pass in ranges, each put where its offset says (the bytes no
+// line covers stay zero).
+std::string placed_lines(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
+                         const LineRanges& ranges, std::int64_t& lines_told) {
+  std::string placed;
+  std::mutex mutex;
+  data_pass_in_ranges(
+      document, tables, settings, ranges, [&](std::int64_t lines) { lines_told += lines; },
+      [&](std::uint64_t offset, std::string_view lines) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const std::size_t at = static_cast<std::size_t>(offset);
+        if (placed.size() < at + lines.size()) placed.resize(at + lines.size(), '\0');
+        placed.replace(at, lines.size(), lines);
+      });
+  return placed;
+}
+
 TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
+  // Runs on several threads of documents without lines longer than a block, and of those
+  // the runs whose data pass wrote its ranges.
+  int ranges_possible = 0, ranges_written = 0;
   std::mt19937 rng(2024);
   for (int round = 0; round < 150; ++round) {
     const int variables = 1 + static_cast<int>(rng() % 14);
@@ -172,30 +193,47 @@ TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
           });
       EXPECT_EQ(lines_told, expected.census.case_count);
       ASSERT_EQ(written, expected.lines);
+
+      // The same lines again, each range's lines placed by the thread that read it.
+      if (census.ranges.complete) ++ranges_possible;
+      if (!ranges_usable(*document, tables, settings, census.ranges)) continue;
+      ++ranges_written;
+      lines_told = 0;
+      EXPECT_EQ(placed_lines(*document, tables, settings, census.ranges, lines_told), expected.lines);
+      EXPECT_EQ(lines_told, expected.census.case_count);
     }
   }
+  // Every run on several threads with ranges that hold every line writes them, unless the
+  // document has no line at all.
+  EXPECT_GT(ranges_written, ranges_possible * 9 / 10);
+  EXPECT_GT(ranges_possible, 100);
 }
 
 // The data pass reads as many lines as the census counted and no more; a document that
-// ends before them, or a value that outgrew its field, is a changed document.
+// ends before them, or a value that outgrew its field, is a changed document. The pass
+// in ranges reads the census's ranges again: where their bytes moved it stops there too,
+// and where it goes on it writes the lines the pass in order writes.
 TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
   const std::string before = "1 2.5\n3 4\n5 6\n";
   const struct {
     const char* what;
     std::string after;
     bool changed;
+    bool moved;  // the census's lines no longer stand where they stood
   } cases[] = {
-      {"unchanged", before, false},
-      {"lines added after the counted ones", before + "123456789 1.12345\n", false},
-      {"narrower values", "1 2\n3 4\n5 6\n", false},
-      {"a line less", "1 2.5\n3 4\n", true},
-      {"a wider value in the last line", "1 2.5\n3 4\n5 66666\n", true},
-      {"more decimals", "1 2.5\n3 4.25\n5 6\n", true},
+      {"unchanged", before, false, false},
+      {"lines added after the counted ones", before + "123456789 1.12345\n", false, false},
+      {"another value of the same length", "1 2.5\n3 4\n5 7\n", false, false},
+      {"narrower values", "1 2\n3 4\n5 6\n", false, true},
+      {"a line less", "1 2.5\n3 4\n", true, true},
+      {"a wider value in the last line", "1 2.5\n3 4\n5 66666\n", true, true},
+      {"more decimals", "1 2.5\n3 4.25\n5 6\n", true, true},
       // A whole number is written with the decimals of its field: 444 needs 444.0.
-      {"a longer whole number", "1 2.5\n3 444\n5 6\n", true},
+      {"a longer whole number", "1 2.5\n3 444\n5 6\n", true, true},
       // The point makes the token longer than the whole-number field, not its integer part.
-      {"a point after a whole number", "1. 2.5\n3 4\n5 6\n", true},
-      {"a wider first value", "1 2.5\n33 4\n5 6\n", true},
+      {"a point after a whole number", "1. 2.5\n3 4\n5 6\n", true, true},
+      {"a wider first value", "1 2.5\n33 4\n5 6\n", true, true},
+      {"the last line feed gone, the line longer", "1 2.5\n3 4\n5 6 7", false, true},
   };
   // The values of a dropped variable are read and measured too.
   for (const bool drop_first : {false, true})
@@ -223,9 +261,59 @@ TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
             EXPECT_NO_THROW(run());
             EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
           }
+          if (jobs == 1) continue;
+          auto census_document = open(before, 64);
+          const CensusFigures census =
+              census_pass(*census_document, 2, PassSettings{jobs, block}, [](std::int64_t) {});
+          ASSERT_TRUE(ranges_usable(*document, tables, PassSettings{jobs, block}, census.ranges));
+          std::int64_t told = 0;
+          if (c.changed || c.moved) {
+            EXPECT_THROW(placed_lines(*document, tables, PassSettings{jobs, block}, census.ranges, told),
+                         FatalError);
+          } else {
+            EXPECT_EQ(placed_lines(*document, tables, PassSettings{jobs, block}, census.ranges, told),
+                      written);
+          }
         }
       }
     }
+}
+
+// Every range ends at a line's end: a line end that moved across the end of a range
+// (the lines and the bytes as many as before) is a changed document for the pass in
+// ranges, though each line alone would fit.
+TEST(ParallelPasses, ARangeThatNoLongerEndsAtALineEndIsAChangedDocument) {
+  std::string before;
+  for (int n = 0; n < 6; ++n) before += "11 2\n1 22\n";
+  RunTables tables;
+  define_variables(tables, {"a", "b"});
+  reference_passes(before, tables);
+  const PassSettings settings{3, 16};  // three lines a block
+  auto census_document = open(before, 64);
+  const CensusFigures census = census_pass(*census_document, 2, settings, [](std::int64_t) {});
+  ASSERT_TRUE(census.ranges.complete);
+  ASSERT_EQ(census.ranges.ranges.size(), 4u);
+  for (std::size_t moved_at : {std::size_t{14}, std::size_t{4}}) {
+    SCOPED_TRACE("the line feed at " + std::to_string(moved_at) + " moved on by one byte");
+    std::string after = before;
+    std::swap(after[moved_at], after[moved_at + 1]);
+    auto document = open(after, 64);
+    std::int64_t told = 0;
+    if (moved_at == 14) {
+      // The end of the first range: its last byte is no line feed any more.
+      EXPECT_THROW(placed_lines(*document, tables, settings, census.ranges, told), FatalError);
+    } else {
+      // Within the range: its lines are the document's lines, as the pass in order reads them.
+      std::string in_order;
+      data_pass(
+          *document, tables, settings, [](std::int64_t) {},
+          [&](std::span<const std::string_view> groups) {
+            for (std::string_view lines : groups) in_order += lines;
+          });
+      EXPECT_EQ(placed_lines(*document, tables, settings, census.ranges, told), in_order);
+      EXPECT_EQ(in_order.substr(0, 16), " 11 21\r\n 22   \r\n");
+    }
+  }
 }
 
 // Whether a value fits its field is the rule's answer, on a line the window holds, on a

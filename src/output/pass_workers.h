@@ -113,10 +113,12 @@ class Workers {
 // Reads the document block after block; scan(block) runs on a worker (or here, with one
 // job), take(block) here in document order, and long_line() here for a line that does
 // not fit a block. take and long_line return true when the pass needs nothing more.
-template <typename Scan, typename Take, typename LongLine>
-void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t capacity, int jobs, Scan scan,
-                Take take, LongLine long_line) {
+// prepare(block) makes a block's buffers here before it is first read into.
+template <typename Prepare, typename Scan, typename Take, typename LongLine>
+void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t capacity, int jobs,
+                Prepare prepare, Scan scan, Take take, LongLine long_line) {
   const auto read = [&](Block& block, bool& too_long) {
+    if (block.text.empty()) prepare(block);
     block.size = document.read_lines(block.text.data(), capacity, too_long);
     return block.size > 0;
   };
@@ -141,6 +143,7 @@ void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t 
     scan(block);
   });
   const auto plan = [&](Block& block, bool& too_long) {
+    if (block.text.empty()) prepare(block);
     block.extent = document.plan_lines(block.text.data(), capacity, too_long);
     block.size = block.extent.size;
     return block.size > 0;

@@ -8,16 +8,14 @@
 namespace kelvanto {
 
 void BackgroundSync::request() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (refused_ || stopping_) return;
-    ++requested_;
-  }
+  // Under the lock, so that threads that ask at once start one thread.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (refused_ || stopping_) return;
+  ++requested_;
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { serve(); });
     } catch (const std::system_error&) {
-      std::lock_guard<std::mutex> lock(mutex_);
       refused_ = true;
       return;
     }

@@ -21,7 +21,8 @@ class BackgroundSync {
   BackgroundSync& operator=(const BackgroundSync&) = delete;
 
   // Asks for the bytes written so far to be made durable; returns at once. Requests
-  // made while a flush runs are served by one more flush. Where no thread can be
+  // made while a flush runs are served by one more flush; they may come from several
+  // threads at once. Where no thread can be
   // started, nothing is done early: the final fsync does it all.
   void request();
   // Waits for the flushes asked for and stops the thread. Returns the first error a flush

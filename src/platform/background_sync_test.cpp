@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kelvanto {
 namespace {
@@ -24,6 +27,29 @@ TEST(BackgroundSync, FlushesAFileAsItGrows) {
     }
     EXPECT_EQ(sync.finish(), 0);
     EXPECT_EQ(sync.finish(), 0);  // finishing twice is harmless
+  }
+  ::close(fd);
+  ::unlink(name);
+}
+
+// Threads that write their own parts of a file ask at once, the first of them too: one
+// thread serves them all.
+TEST(BackgroundSync, RequestsFromSeveralThreadsAtOnce) {
+  char name[] = "/tmp/kelvanto-sync-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  for (int round = 0; round < 50; ++round) {
+    BackgroundSync sync(fd);
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&] {
+        while (!go) std::this_thread::yield();
+        for (int i = 0; i < 20; ++i) sync.request();
+      });
+    go = true;
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(sync.finish(), 0);
   }
   ::close(fd);
   ::unlink(name);

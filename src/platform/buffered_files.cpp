@@ -124,6 +124,16 @@ std::size_t BufferedDocument::read_extent(const LinesExtent& extent, char* block
   return got < extent.unread ? got : extent.size;
 }
 
+bool BufferedDocument::reads_extents_anywhere() const { return source_->reads_from_any_thread(); }
+
+void ByteSink::write_at(std::uint64_t, const char*, std::size_t) {
+  throw FatalError("bytes were placed in a file that does not take them");
+}
+
+void ByteSink::continue_at(std::uint64_t) {
+  throw FatalError("bytes were placed in a file that does not take them");
+}
+
 BufferedOutput::BufferedOutput(std::unique_ptr<ByteSink> sink, std::size_t buffer_size)
     : sink_(std::move(sink)), buffer_(buffer_size) {}
 
@@ -142,15 +152,20 @@ void BufferedOutput::flush() {
   if (used_ == 0) return;
   std::size_t size = used_;
   used_ = 0;
-  sink_->write(buffer_.data(), size);
+  to_sink(buffer_.data(), size);
+}
+
+void BufferedOutput::to_sink(const char* bytes, std::size_t size) {
+  sink_->write(bytes, size);
+  given_ += size;
 }
 
 void BufferedOutput::write_line(std::string_view line) {
   const std::size_t needed = line.size() + 2;
   if (used_ + needed > buffer_.size()) flush();
   if (needed > buffer_.size()) {
-    sink_->write(line.data(), line.size());
-    sink_->write("\r\n", 2);
+    to_sink(line.data(), line.size());
+    to_sink("\r\n", 2);
     return;
   }
   std::memcpy(buffer_.data() + used_, line.data(), line.size());
@@ -162,7 +177,7 @@ void BufferedOutput::write_line(std::string_view line) {
 void BufferedOutput::write_lines(std::string_view lines) {
   if (used_ + lines.size() > buffer_.size()) flush();
   if (lines.size() >= buffer_.size()) {
-    sink_->write(lines.data(), lines.size());
+    to_sink(lines.data(), lines.size());
     return;
   }
   std::memcpy(buffer_.data() + used_, lines.data(), lines.size());
@@ -179,6 +194,24 @@ void BufferedOutput::write_line_groups(std::span<const std::string_view> groups)
   // Large groups go to the sink as they stand, in one write where it can.
   flush();
   sink_->write_pieces(groups);
+  given_ += size;
+}
+
+bool BufferedOutput::begin_placed_lines() {
+  if (!sink_->writes_at_offsets()) return false;
+  // What is buffered goes first, so that the placed lines follow it in the file.
+  flush();
+  placed_from_ = given_;
+  return true;
+}
+
+void BufferedOutput::place_lines(std::uint64_t offset, std::string_view lines) {
+  sink_->write_at(placed_from_ + offset, lines.data(), lines.size());
+}
+
+void BufferedOutput::end_placed_lines(std::uint64_t size) {
+  given_ = placed_from_ + size;
+  sink_->continue_at(given_);
 }
 
 void BufferedOutput::close() {

@@ -28,6 +28,14 @@ struct ByteSink {
   virtual void write_pieces(std::span<const std::string_view> pieces) {
     for (std::string_view piece : pieces) write(piece.data(), piece.size());
   }
+  // Whether write_at may be used: the sink is a file that takes bytes at any offset,
+  // from several threads at once.
+  virtual bool writes_at_offsets() const { return false; }
+  // Bytes at an offset of the file, which may lie beyond its end; write goes on where it
+  // stood. Only for a sink that writes_at_offsets.
+  virtual void write_at(std::uint64_t offset, const char* bytes, std::size_t size);
+  // Makes write go on at offset, after bytes written with write_at.
+  virtual void continue_at(std::uint64_t offset);
   virtual void close() = 0;
 };
 
@@ -47,6 +55,7 @@ class BufferedDocument final : public DocumentFile {
   std::size_t read_lines(char* block, std::size_t capacity, bool& too_long) override;
   LinesExtent plan_lines(char* block, std::size_t capacity, bool& too_long) override;
   std::size_t read_extent(const LinesExtent& extent, char* block) override;
+  bool reads_extents_anywhere() const override;
 
  private:
   // Makes the buffer hold position_, reading from there when it does not; false at the
@@ -74,14 +83,20 @@ class BufferedOutput final : public OutputFile {
   void write_lines(std::string_view lines) override;
   void write_line_groups(std::span<const std::string_view> groups) override;
   void write_bytes(std::string_view bytes) override { write_lines(bytes); }
+  bool begin_placed_lines() override;
+  void place_lines(std::uint64_t offset, std::string_view lines) override;
+  void end_placed_lines(std::uint64_t size) override;
   void close() override;
 
  private:
   void flush();
+  void to_sink(const char* bytes, std::size_t size);
 
   std::unique_ptr<ByteSink> sink_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
+  std::uint64_t given_ = 0;  // bytes handed to the sink in order
+  std::uint64_t placed_from_ = 0;
   bool closed_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/run_errors.h"
 #include "testing/memory_files.h"
 #include "testing/test_platform.h"
 
@@ -159,6 +160,29 @@ TEST(BufferedOutput, EndsEveryLineWithCrLf) {
   output->write_line(std::string(100, 'z'));  // longer than the 64-byte buffer
   output->close();
   EXPECT_EQ(files.files["o"], "abc\r\n\r\n" + std::string(100, 'z') + "\r\n");
+}
+
+// The in-memory output takes placed lines as a file does: the buffered lines before
+// them go first, and the lines after them follow the placed part, whatever order the
+// lines were placed in; too many bytes are a full disk.
+TEST(BufferedOutput, PlacedLinesFollowTheLinesBeforeThem) {
+  MemoryFiles files;
+  auto output = files.open_output("o");
+  output->write_line("head");
+  ASSERT_TRUE(output->begin_placed_lines());
+  output->place_lines(6, "c\r\nd\r\n");
+  output->place_lines(0, "a\r\nb\r\n");
+  output->end_placed_lines(12);
+  output->write_line(std::string(100, 'z'));  // longer than the buffer
+  output->write_line("tail");
+  output->close();
+  EXPECT_EQ(files.files["o"], "head\r\na\r\nb\r\nc\r\nd\r\n" + std::string(100, 'z') + "\r\ntail\r\n");
+
+  files.output_limit = 10;
+  auto full = files.open_output("p");
+  ASSERT_TRUE(full->begin_placed_lines());
+  full->place_lines(0, "12345678\r\n");
+  EXPECT_THROW(full->place_lines(10, "x\r\n"), FatalError);
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ void OutputFile::write_line_groups(std::span<const std::string_view> groups) {
   for (std::string_view lines : groups) write_lines(lines);
 }
 
+void OutputFile::place_lines(std::uint64_t, std::string_view) {
+  throw FatalError("lines were placed in an output that does not take them");
+}
+
+void OutputFile::end_placed_lines(std::uint64_t) {
+  throw FatalError("lines were placed in an output that does not take them");
+}
+
 std::unique_ptr<DocumentFile> FileServices::open_document(const std::string& name) {
   DocumentOpening opening = try_open_document(name);
   if (!opening.document)

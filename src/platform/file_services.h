@@ -56,6 +56,9 @@ struct DocumentFile {
   // The bytes of an extent that plan_lines did not read. Returns the extent's size, or
   // fewer bytes where the document became shorter since.
   virtual std::size_t read_extent(const LinesExtent& extent, char* block);
+  // Whether read_extent may be given any extent of whole lines, from any thread: plan_lines
+  // is then not needed to read them again.
+  virtual bool reads_extents_anywhere() const { return false; }
 };
 
 // The whole next line, for the header part, whose lines are held. False at the end of
@@ -89,6 +92,14 @@ struct OutputFile {
   // Bytes of a file that is not made of lines (a statistics package's data file),
   // written as they stand.
   virtual void write_bytes(std::string_view bytes) = 0;
+  // Lines placed at an offset rather than after what came before, so that several
+  // threads may each write their own part of the file. begin_placed_lines says whether
+  // the file takes them (a file that cannot seek does not); offsets count from where the
+  // file stood then. place_lines may be called from several threads at once, and
+  // end_placed_lines(size) makes the lines written after it follow the size bytes placed.
+  virtual bool begin_placed_lines() { return false; }
+  virtual void place_lines(std::uint64_t offset, std::string_view lines);
+  virtual void end_placed_lines(std::uint64_t size);
   // Writes out what is buffered, makes it durable and replaces the name by the new
   // file; a failure is reported by a thrown FatalError and leaves the name as it was.
   virtual void close() = 0;

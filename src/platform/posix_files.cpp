@@ -5,6 +5,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -120,6 +121,27 @@ class TemporaryFileSink final : public TemporarySink {
       written_ += static_cast<std::uint64_t>(done);
     }
     start_writeback();
+  }
+
+  bool writes_at_offsets() const override { return true; }
+
+  void write_at(std::uint64_t offset, const char* bytes, std::size_t size) override {
+    while (size > 0) {
+      ssize_t done = ::pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      bytes += done;
+      offset += static_cast<std::uint64_t>(done);
+      size -= static_cast<std::size_t>(done);
+      written_ += static_cast<std::uint64_t>(done);
+    }
+    start_writeback();
+  }
+
+  void continue_at(std::uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(errno);
   }
 
   void write_pieces(std::span<const std::string_view> pieces) override {
@@ -261,9 +283,11 @@ class TemporaryFileSink final : public TemporarySink {
   // The disk takes the bytes while the conversion goes on, so that the fsync at the
   // end waits only for the last of them. Errors show at the end.
   void start_writeback() {
-    if (written_ - writeback_from_ < WRITEBACK_STEP) return;
-    sync_.request();
-    writeback_from_ = written_;
+    std::uint64_t from = writeback_from_.load(std::memory_order_relaxed);
+    const std::uint64_t written = written_.load(std::memory_order_relaxed);
+    if (written - from < WRITEBACK_STEP) return;
+    // Of the threads that write their parts at once, one asks.
+    if (writeback_from_.compare_exchange_strong(from, written, std::memory_order_relaxed)) sync_.request();
   }
 
   // A replaced file keeps its permission bits (and, where the system allows it, its
@@ -289,8 +313,8 @@ class TemporaryFileSink final : public TemporarySink {
   int cleanup_entry_;
   Identity found_;
   bool placed_ = false;
-  std::uint64_t written_ = 0;
-  std::uint64_t writeback_from_ = 0;
+  std::atomic<std::uint64_t> written_ = 0;
+  std::atomic<std::uint64_t> writeback_from_ = 0;
   BackgroundSync sync_;
 };
 

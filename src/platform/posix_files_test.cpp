@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/run_errors.h"
@@ -89,6 +90,39 @@ TEST_F(PosixOutput, GroupsOfLinesKeepTheirOrder) {
   }
   output->close();
   EXPECT_GT(expected.size(), std::size_t{16} << 20);  // past the flushes made on the way
+  EXPECT_EQ(contents(), expected);
+}
+
+// Lines placed by several threads at once, each at its own offset and in no order,
+// land where their offsets say, after the lines written before them; the lines written
+// after them follow them. The output is flushed to the disk as it grows.
+TEST_F(PosixOutput, PlacedLinesLandAtTheirOffsets) {
+  PosixFiles files;
+  auto output = files.open_output(out);
+  output->write_line("first");
+  ASSERT_TRUE(output->begin_placed_lines());
+  constexpr std::size_t LINES = 600000, LINE = 32, THREADS = 4;  // past the flushes made on the way
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < THREADS; ++t)
+    threads.emplace_back([&, t] {
+      // Thread t places every THREADS-th line, from the last to the first.
+      for (std::size_t n = LINES - THREADS + t; n < LINES; n -= THREADS) {
+        std::string line = std::to_string(n);
+        line.resize(LINE - 2, '.');
+        output->place_lines(n * LINE, line + "\r\n");
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  output->end_placed_lines(LINES * LINE);
+  output->write_line("last");
+  output->close();
+  std::string expected = "first\r\n";
+  for (std::size_t n = 0; n < LINES; ++n) {
+    std::string line = std::to_string(n);
+    line.resize(LINE - 2, '.');
+    expected += line + "\r\n";
+  }
+  expected += "last\r\n";
   EXPECT_EQ(contents(), expected);
 }
 

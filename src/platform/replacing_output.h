@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -27,6 +28,11 @@ class ReplacingOutput final : public OutputFile {
   void write_lines(std::string_view lines) override;
   void write_line_groups(std::span<const std::string_view> groups) override;
   void write_bytes(std::string_view bytes) override;
+  bool begin_placed_lines() override { return buffered_.begin_placed_lines(); }
+  void place_lines(std::uint64_t offset, std::string_view lines) override {
+    buffered_.place_lines(offset, lines);
+  }
+  void end_placed_lines(std::uint64_t size) override { buffered_.end_placed_lines(size); }
   void close() override;
 
  private:

@@ -1,6 +1,8 @@
 #include "testing/memory_files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "base/run_errors.h"
 #include "platform/buffered_files.h"
@@ -61,10 +63,22 @@ class TemporaryEntrySink final : public TemporarySink {
     if (!placed_) files_.erase(temporary_);
   }
   void write(const char* bytes, std::size_t size) override {
-    std::string& data = files_[temporary_];
-    if (data.size() + size > limit_) throw FatalError("cannot write " + name_ + ": No space left on device");
-    data.append(bytes, size);
+    write_at(position_, bytes, size);
+    position_ += size;
   }
+  // As a file: bytes at any offset, the gap before them filled with zero bytes, from
+  // several threads at once.
+  bool writes_at_offsets() const override { return true; }
+  void write_at(std::uint64_t offset, const char* bytes, std::size_t size) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string& data = files_[temporary_];
+    const std::size_t end = static_cast<std::size_t>(offset) + size;
+    if (std::max(data.size(), end) > limit_)
+      throw FatalError("cannot write " + name_ + ": No space left on device");
+    if (data.size() < end) data.resize(end, '\0');
+    std::copy(bytes, bytes + size, data.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  void continue_at(std::uint64_t offset) override { position_ = offset; }
   void close() override {}
   void put_in_place() override {
     files_[name_] = std::move(files_[temporary_]);
@@ -77,6 +91,8 @@ class TemporaryEntrySink final : public TemporarySink {
   std::string temporary_;
   std::string name_;
   std::size_t limit_;
+  std::uint64_t position_ = 0;  // where write goes on
+  std::mutex mutex_;
   bool placed_ = false;
 };
 

@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "base/run_errors.h"
+#include "output/block_plan.h"
+#include "output/data_shape.h"
+#include "output/parallel_passes.h"
+#include "output/pass_kernels.h"
+
+namespace kelvanto {
+namespace {
+
+// The lines written so far and the first error, shared by the threads of the pass.
+struct RangedProgress {
+  std::atomic<std::size_t> next_range = 0;
+  std::atomic<std::int64_t> lines_written = 0;
+  std::atomic<bool> stopping = false;
+  std::mutex mutex;
+  std::condition_variable moved;
+  int working = 0;
+  std::exception_ptr error;
+
+  void fail(std::exception_ptr failure) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!error) error = failure;
+    stopping = true;
+  }
+  void lines_placed(std::int64_t lines) {
+    lines_written += lines;
+    moved.notify_one();
+  }
+};
+
+struct RangedPass {
+  DocumentFile& document;
+  const LineRanges& ranges;
+  std::vector<std::int64_t> first_lines;  // of each range
+  DataShape shape;
+  std::size_t line_size;
+  std::size_t capacity;
+  const PassKernels& kernels;
+  const PlaceLines& place;
+  RangedProgress progress;
+
+  // The range's lines, read a block at a time: each block ends at its last line feed
+  // (the range's last block at the range's end).
+  void write_range(Block& block, std::size_t index) {
+    const LineRange& range = ranges.ranges[index];
+    std::uint64_t at = range.offset, left = range.size;
+    std::int64_t line = first_lines[index];
+    while (left > 0) {
+      const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity));
+      if (document.read_extent(DocumentFile::LinesExtent{at, wanted, wanted}, block.text.data()) < wanted)
+        throw FatalError(DOCUMENT_CHANGED);
+      std::size_t size = wanted;
+      // A range that no longer ends at a line's end (but at the document's) no longer
+      // holds the census's lines.
+      if (wanted == left && block.text[wanted - 1] != '\n' && index + 1 < ranges.ranges.size())
+        throw FatalError(DOCUMENT_CHANGED);
+      if (wanted < left) {
+        const std::size_t last_feed = std::string_view(block.text.data(), wanted).rfind('\n');
+        if (last_feed == std::string_view::npos) throw FatalError(DOCUMENT_CHANGED);
+        size = last_feed + 1;
+      }
+      block.size = size;
+      kernels.data_lines(block, 0, shape);
+      for (;;) {
+        if (line + block.lines > first_lines[index] + range.lines) throw FatalError(DOCUMENT_CHANGED);
+        if (block.lines > 0) {
+          const std::size_t bytes = static_cast<std::size_t>(block.lines) * line_size;
+          place(static_cast<std::uint64_t>(line) * line_size, std::string_view(block.out.data(), bytes));
+          line += block.lines;
+          progress.lines_placed(block.lines);
+        }
+        if (block.changed) throw FatalError(DOCUMENT_CHANGED);
+        if (block.resume_at >= block.size) break;
+        // The block's output was full: the rest of its lines go next.
+        kernels.data_lines(block, block.resume_at, shape);
+      }
+      at += size;
+      left -= size;
+    }
+    if (line != first_lines[index] + range.lines) throw FatalError(DOCUMENT_CHANGED);
+    // A last line without a line feed is the document's end, as the census found it.
+    if (index + 1 == ranges.ranges.size() && range.size > 0) {
+      char last[2];
+      if (document.read_extent(DocumentFile::LinesExtent{at - 1, 2, 2}, last) == 2 && last[0] != '\n')
+        throw FatalError(DOCUMENT_CHANGED);
+    }
+  }
+
+  // Takes ranges until none is left or the pass stops.
+  void serve(Block& block) {
+    try {
+      for (;;) {
+        if (progress.stopping) return;
+        const std::size_t index = progress.next_range++;
+        if (index >= ranges.ranges.size()) return;
+        write_range(block, index);
+      }
+    } catch (...) {
+      progress.fail(std::current_exception());
+    }
+  }
+};
+
+}  // namespace
+
+bool ranges_usable(const DocumentFile& document, const RunTables& tables, const PassSettings& settings,
+                   const LineRanges& ranges) {
+  if (settings.jobs <= 1 || !ranges.complete || ranges.ranges.empty() || tables.case_count <= 0 ||
+      !document.reads_extents_anywhere())
+    return false;
+  std::int64_t lines = 0;
+  for (const LineRange& range : ranges.ranges) lines += range.lines;
+  const std::size_t line_size = data_shape(tables).line_length + 2;
+  return lines == tables.case_count && line_size <= ranges.longest_line;
+}
+
+void data_pass_in_ranges(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
+                         const LineRanges& ranges, const LinesDone& lines_done, const PlaceLines& place) {
+  RangedPass pass{document,       ranges, {}, data_shape(tables), 0, ranges.longest_line,
+                  pass_kernels(), place,  {}};
+  pass.line_size = pass.shape.line_length + 2;
+  std::int64_t before = 0;
+  std::uint64_t largest = 0;
+  for (const LineRange& range : ranges.ranges) {
+    pass.first_lines.push_back(before);
+    before += range.lines;
+    largest = std::max(largest, range.size);
+  }
+  // A block as large as the census's, so that every line fits it, but no larger than the
+  // largest range; one block a thread, and no more threads than ranges.
+  pass.capacity = static_cast<std::size_t>(std::min<std::uint64_t>(ranges.longest_line, largest));
+  const std::size_t threads =
+      std::min({static_cast<std::size_t>(std::max(settings.jobs, 1)),
+                static_cast<std::size_t>(block_count(settings.jobs)) - 1, ranges.ranges.size()});
+  // The output of a block holds the lines of half its text (and at least one line); the
+  // kernel writes the rest in further rounds.
+  const std::size_t out_size =
+      std::max(pass.capacity / 2, pass.line_size) / pass.line_size * pass.line_size + OUT_SLACK;
+  std::vector<Block> blocks(std::max<std::size_t>(threads, 1));
+  for (Block& block : blocks) {
+    make_block_buffers(block, pass.capacity);
+    block.out.resize(out_size);
+  }
+
+  RangedProgress& progress = pass.progress;
+  std::vector<std::thread> workers;
+  const auto stop_workers = [&] {
+    progress.stopping = true;
+    for (std::thread& worker : workers) worker.join();
+    workers.clear();
+  };
+  std::int64_t told = 0;
+  const auto tell = [&] {
+    const std::int64_t written = progress.lines_written;
+    if (written > told) lines_done(written - told);
+    told = written;
+  };
+  try {
+    // A thread the system refuses is no failure: the others take its ranges.
+    try {
+      for (std::size_t t = 1; t < blocks.size(); ++t) {
+        Block& block = blocks[t];
+        {
+          std::lock_guard<std::mutex> lock(progress.mutex);
+          ++progress.working;
+        }
+        workers.emplace_back([&pass, &block] {
+          pass.serve(block);
+          std::lock_guard<std::mutex> lock(pass.progress.mutex);
+          --pass.progress.working;
+          pass.progress.moved.notify_one();
+        });
+      }
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(progress.mutex);
+      --progress.working;
+    }
+    // The calling thread writes ranges too, and tells the lines done between them; then
+    // it tells them as the other threads place them.
+    for (;;) {
+      if (progress.stopping) break;
+      const std::size_t index = progress.next_range++;
+      if (index >= ranges.ranges.size()) break;
+      try {
+        pass.write_range(blocks[0], index);
+      } catch (...) {
+        progress.fail(std::current_exception());
+        break;
+      }
+      tell();
+    }
+    for (;;) {
+      std::unique_lock<std::mutex> lock(progress.mutex);
+      if (progress.working == 0) break;
+      progress.moved.wait(lock);
+      lock.unlock();
+      tell();
+    }
+  } catch (...) {
+    stop_workers();
+    throw;
+  }
+  stop_workers();
+  if (progress.error) std::rethrow_exception(progress.error);
+  tell();
+}
+
+}  // namespace kelvanto
