@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -40,6 +41,7 @@ struct WrittenVariable {
   readstat_variable_t* variable = nullptr;
   std::size_t field_start = 0;
   std::size_t field_width = 0;
+  int field_decimals = 0;
   int number = 0;
   std::string place;  // "variable 3 (age)"
 };
@@ -120,13 +122,19 @@ struct StatsWriter::State {
   void read_fields(const char* lines, std::size_t count, std::size_t first_case, Found& found) {
     const std::size_t stride = line_width + 2;
     const double largest = format == StatsFormat::dta ? STATA_LARGEST_DOUBLE : DBL_MAX;
+    // Each line is read from a copy with blanks before it, which the fast reading of a
+    // field may read.
+    std::string padded(FIELD_READ_BEFORE + line_width, ' ');
+    char* const line = padded.data() + FIELD_READ_BEFORE;
     for (std::size_t k = 0; k < count; ++k) {
-      const std::string_view line(lines + k * stride, line_width);
+      std::memcpy(line, lines + k * stride, line_width);
       if (lines[k * stride + line_width] != '\r' || lines[k * stride + line_width + 1] != '\n')
         found.uneven = true;
       for (std::size_t v = 0; v < variables.size(); ++v) {
         const std::size_t slot = (first_case + k) * variables.size() + v;
-        const FieldValue value = field_value(line.substr(variables[v].field_start, variables[v].field_width));
+        const WrittenVariable& variable = variables[v];
+        const FieldValue value = fixed_field_value(
+            std::string_view(line + variable.field_start, variable.field_width), variable.field_decimals);
         values[slot] = value.value;
         kinds[slot] = value.missing ? SYSTEM_MISSING : NUMBER;
         if (value.missing) continue;
@@ -281,7 +289,8 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
         s.check(readstat_variable_add_missing_double_value(added, code.value),
                 "the missing value " + code.text + " of " + variable.name);
     s.variables.push_back({added, static_cast<std::size_t>(variable.field_start),
-                           static_cast<std::size_t>(variable.field_width), variable.number,
+                           static_cast<std::size_t>(variable.field_width), variable.field_decimals,
+                           variable.number,
                            "variable " + std::to_string(variable.number) + " (" +
                                (variable.label.empty() ? variable.name : variable.label) + ")"});
   }
