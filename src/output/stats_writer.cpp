@@ -5,6 +5,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -66,6 +69,69 @@ ssize_t write_to_file(const void* data, size_t size, void* context) {
   return static_cast<ssize_t>(size);
 }
 
+// Threads that run one piece of work beside the calling thread, each time the calling
+// thread asks, until it has ended everywhere. Started once: a file of many blocks would
+// otherwise start threads for each.
+class FieldReaders {
+ public:
+  void start(int count) {
+    for (int t = 0; t < count; ++t) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  ~FieldReaders() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  // Runs work on the calling thread and on every reader; returns when it has ended on all.
+  void run(const std::function<void()>& work) {
+    if (threads_.empty()) return work();
+    {
+      const std::lock_guard lock(mutex_);
+      work_ = &work;
+      ++round_;
+      running_ = threads_.size();
+    }
+    wake_.notify_all();
+    work();
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return running_ == 0; });
+    work_ = nullptr;
+  }
+
+ private:
+  void serve() {
+    std::uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+      if (stopping_) return;
+      seen = round_;
+      const std::function<void()>& work = *work_;
+      lock.unlock();
+      work();
+      lock.lock();
+      if (--running_ == 0) ended_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, ended_;
+  const std::function<void()>* work_ = nullptr;
+  std::uint64_t round_ = 0;
+  std::size_t running_ = 0;
+  bool stopping_ = false;
+};
+
 }  // namespace
 
 struct StatsWriter::State {
@@ -119,15 +185,19 @@ struct StatsWriter::State {
   static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
   static constexpr std::int8_t NUMBER = -1, SYSTEM_MISSING = -2;  // else the missing code's tag
 
-  void read_fields(const char* lines, std::size_t count, std::size_t first_case, Found& found) {
+  void read_fields(const char* readable, const char* lines, std::size_t count, std::size_t first_case,
+                   Found& found) {
     const std::size_t stride = line_width + 2;
     const double largest = format == StatsFormat::dta ? STATA_LARGEST_DOUBLE : DBL_MAX;
-    // Each line is read from a copy with blanks before it, which the fast reading of a
-    // field may read.
+    // The fast reading of a field reads bytes before it: a line too near the start of
+    // what may be read is read from a copy with blanks before it.
     std::string padded(FIELD_READ_BEFORE + line_width, ' ');
-    char* const line = padded.data() + FIELD_READ_BEFORE;
     for (std::size_t k = 0; k < count; ++k) {
-      std::memcpy(line, lines + k * stride, line_width);
+      const char* line = lines + k * stride;
+      if (static_cast<std::size_t>(line - readable) < FIELD_READ_BEFORE) {
+        std::memcpy(padded.data() + FIELD_READ_BEFORE, line, line_width);
+        line = padded.data() + FIELD_READ_BEFORE;
+      }
       if (lines[k * stride + line_width] != '\r' || lines[k * stride + line_width + 1] != '\n')
         found.uneven = true;
       for (std::size_t v = 0; v < variables.size(); ++v) {
@@ -162,6 +232,7 @@ struct StatsWriter::State {
   void write_groups(std::span<const std::string_view> groups) {
     const std::size_t stride = line_width + 2;
     struct Piece {
+      const char* group;  // where the piece's group begins
       const char* lines;
       std::size_t count, first_case;
     };
@@ -172,7 +243,7 @@ struct StatsWriter::State {
       const std::size_t lines_here = lines.size() / stride;
       for (std::size_t first = 0; first < lines_here; first += LINES_A_PIECE)
         pieces.push_back(
-            {lines.data() + first * stride, std::min(LINES_A_PIECE, lines_here - first), count + first});
+            {lines.data(), lines.data() + first * stride, std::min(LINES_A_PIECE, lines_here - first), count + first});
       count += lines_here;
     }
     if (static_cast<std::int64_t>(count) > facts.case_count - cases_written)
@@ -189,24 +260,12 @@ struct StatsWriter::State {
     kinds.resize(count * variables.size());
     std::vector<Found> found(pieces.size());
     // Each thread takes the next piece not taken yet; the calling thread reads too, so
-    // the pieces are read even where no further thread can be started.
+    // the pieces are read even where no further thread could be started.
     std::atomic<std::size_t> next_piece{0};
-    const auto read_pieces = [&] {
+    readers.run([&] {
       for (std::size_t p; (p = next_piece.fetch_add(1)) < pieces.size();)
-        read_fields(pieces[p].lines, pieces[p].count, pieces[p].first_case, found[p]);
-    };
-    std::vector<std::thread> threads;
-    const std::size_t threads_wanted =
-        std::min(pieces.size(), static_cast<std::size_t>(std::max(facts.jobs, 1)));
-    for (std::size_t t = 1; t < threads_wanted; ++t) {
-      try {
-        threads.emplace_back(read_pieces);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    read_pieces();
-    for (std::thread& thread : threads) thread.join();
+        read_fields(pieces[p].group, pieces[p].lines, pieces[p].count, pieces[p].first_case, found[p]);
+    });
     for (const Found& f : found) {
       if (f.uneven) throw FatalError("a data line to be written has another width");
       if (f.first_unstorable != NONE)
@@ -239,8 +298,10 @@ struct StatsWriter::State {
   // block's lines hold, so the memory is the block's, never the document's.
   std::vector<double> values;
   std::vector<std::int8_t> kinds;
-  // The lines a thread reads at a time: enough to outweigh starting it.
+  // The lines a thread reads at a time: enough to outweigh handing them over.
   static constexpr std::size_t LINES_A_PIECE = 512;
+  // The threads that read fields beside the calling thread, started once for the file.
+  FieldReaders readers;
 };
 
 StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& facts, OutputFile& file)
@@ -250,6 +311,7 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
   s.writer = readstat_writer_init();
   if (s.writer == nullptr) throw FatalError("cannot write " + facts.file_name + ": out of memory");
   s.line_width = static_cast<std::size_t>(dictionary.line_width);
+  s.readers.start(std::max(facts.jobs, 1) - 1);
   s.check(readstat_set_data_writer(s.writer, write_to_file), "its setup");
   s.check(readstat_writer_set_file_label(s.writer, dictionary.file_label.c_str()), "its label");
   for (const StatsVariable& variable : dictionary.variables) {
