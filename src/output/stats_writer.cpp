@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -135,6 +136,15 @@ class FieldReaders {
 }  // namespace
 
 struct StatsWriter::State {
+  // The fields of a block's cases, read ahead of ReadStat's writes: as many as the
+  // block's lines hold, so the memory is two blocks', never the document's.
+  struct Batch {
+    std::vector<double> values;
+    std::vector<std::int8_t> kinds;
+    std::size_t count = 0;
+    std::int64_t first_case = 0;  // of the cases read before it
+  };
+
   StatsFormat format;
   StatsFacts facts;
   ByteWriter bytes;
@@ -149,6 +159,14 @@ struct StatsWriter::State {
   State(StatsFormat file_format, StatsFacts file_facts, OutputFile& file)
       : format(file_format), facts(std::move(file_facts)), bytes{file, {}} {}
   ~State() {
+    if (inserter.joinable()) {
+      {
+        const std::lock_guard lock(insert_mutex);
+        insert_stopping = true;
+      }
+      insert_wake.notify_one();
+      inserter.join();
+    }
     if (writer != nullptr) readstat_writer_free(writer);
   }
 
@@ -205,8 +223,8 @@ struct StatsWriter::State {
         const WrittenVariable& variable = variables[v];
         const FieldValue value = fixed_field_value(
             std::string_view(line + variable.field_start, variable.field_width), variable.field_decimals);
-        values[slot] = value.value;
-        kinds[slot] = value.missing ? SYSTEM_MISSING : NUMBER;
+        filling.values[slot] = value.value;
+        filling.kinds[slot] = value.missing ? SYSTEM_MISSING : NUMBER;
         if (value.missing) continue;
         // A Stata file holds doubles up to 8.988e307; an SPSS file keeps the largest
         // doubles for its own missing values and bounds.
@@ -216,14 +234,16 @@ struct StatsWriter::State {
         if (value.beyond_exact_digits && found.rounded++ == 0) found.first_rounded = slot;
         if (format == StatsFormat::dta)
           for (std::size_t c = 0; c < facts.missing_codes.size(); ++c)
-            if (facts.missing_codes[c].value == value.value) kinds[slot] = static_cast<std::int8_t>(c);
+            if (facts.missing_codes[c].value == value.value)
+              filling.kinds[slot] = static_cast<std::int8_t>(c);
       }
     }
   }
 
-  std::string slot_place(std::size_t slot) const {
+  // The field of a slot of the cases from first_case on.
+  std::string slot_place(std::size_t slot, std::int64_t first_case) const {
     return variables[slot % variables.size()].place + " on " +
-           case_place(cases_written + static_cast<std::int64_t>(slot / variables.size()));
+           case_place(first_case + static_cast<std::int64_t>(slot / variables.size()));
   }
 
   // Groups of whole data lines of line_width columns each: their fields are read (in
@@ -242,13 +262,13 @@ struct StatsWriter::State {
       if (lines.size() % stride != 0) throw FatalError("a data line to be written has another width");
       const std::size_t lines_here = lines.size() / stride;
       for (std::size_t first = 0; first < lines_here; first += LINES_A_PIECE)
-        pieces.push_back(
-            {lines.data(), lines.data() + first * stride, std::min(LINES_A_PIECE, lines_here - first), count + first});
+        pieces.push_back({lines.data(), lines.data() + first * stride,
+                          std::min(LINES_A_PIECE, lines_here - first), count + first});
       count += lines_here;
     }
-    if (static_cast<std::int64_t>(count) > facts.case_count - cases_written)
-      throw FatalError(DOCUMENT_CHANGED);
+    if (static_cast<std::int64_t>(count) > facts.case_count - cases_read) throw FatalError(DOCUMENT_CHANGED);
     if (variables.empty()) {
+      cases_read += static_cast<std::int64_t>(count);
       for (std::size_t k = 0; k < count; ++k) {
         check_case(readstat_begin_row(writer));
         check_case(readstat_end_row(writer));
@@ -256,8 +276,12 @@ struct StatsWriter::State {
       }
       return;
     }
+    std::vector<double>& values = filling.values;
+    std::vector<std::int8_t>& kinds = filling.kinds;
     values.resize(count * variables.size());
     kinds.resize(count * variables.size());
+    filling.count = count;
+    filling.first_case = cases_read;
     std::vector<Found> found(pieces.size());
     // Each thread takes the next piece not taken yet; the calling thread reads too, so
     // the pieces are read even where no further thread could be started.
@@ -270,34 +294,87 @@ struct StatsWriter::State {
       if (f.uneven) throw FatalError("a data line to be written has another width");
       if (f.first_unstorable != NONE)
         throw FatalError("cannot write " + facts.file_name + ": the value of " +
-                         slot_place(f.first_unstorable) + " is beyond what the format holds (" +
+                         slot_place(f.first_unstorable, cases_read) + " is beyond what the format holds (" +
                          (format == StatsFormat::dta ? "Stata's doubles reach 8.988e307" : "a double") + ")");
-      if (f.rounded > 0 && rounded_count == 0) first_rounded = slot_place(f.first_rounded);
+      if (f.rounded > 0 && rounded_count == 0) first_rounded = slot_place(f.first_rounded, cases_read);
       rounded_count += f.rounded;
     }
 
-    for (std::size_t k = 0; k < count; ++k) {
+    cases_read += static_cast<std::int64_t>(count);
+    hand_over();
+  }
+
+  // The cases of a batch go to ReadStat in order.
+  void insert_batch(const Batch& batch) {
+    for (std::size_t k = 0; k < batch.count; ++k) {
       check_case(readstat_begin_row(writer));
       for (std::size_t v = 0; v < variables.size(); ++v) {
         const std::size_t slot = k * variables.size() + v;
         const readstat_variable_t* variable = variables[v].variable;
-        const std::int8_t kind = kinds[slot];
+        const std::int8_t kind = batch.kinds[slot];
         const readstat_error_t error =
-            kind == NUMBER ? readstat_insert_double_value(writer, variable, values[slot])
+            kind == NUMBER ? readstat_insert_double_value(writer, variable, batch.values[slot])
             : kind == SYSTEM_MISSING
                 ? readstat_insert_missing_value(writer, variable)
                 : readstat_insert_tagged_missing_value(writer, variable, static_cast<char>('a' + kind));
-        if (error != READSTAT_OK) check(error, slot_place(slot));
+        if (error != READSTAT_OK) check(error, slot_place(slot, batch.first_case));
       }
       check_case(readstat_end_row(writer));
       ++cases_written;
     }
   }
 
-  // The fields of the block in hand, read ahead of ReadStat's writes: as many as the
-  // block's lines hold, so the memory is the block's, never the document's.
-  std::vector<double> values;
-  std::vector<std::int8_t> kinds;
+  // The batch just read goes to the inserting thread, once it has written the one before
+  // (whose failure ends the file here); without that thread it is written at once.
+  void hand_over() {
+    if (!inserter.joinable()) return insert_batch(filling);
+    std::unique_lock lock(insert_mutex);
+    insert_idle.wait(lock, [this] { return !batch_waiting; });
+    if (insert_failure) std::rethrow_exception(insert_failure);
+    std::swap(filling, inserting);
+    batch_waiting = true;
+    lock.unlock();
+    insert_wake.notify_one();
+  }
+
+  // Waits until every batch handed over is written.
+  void wait_for_inserts() {
+    if (!inserter.joinable()) return;
+    std::unique_lock lock(insert_mutex);
+    insert_idle.wait(lock, [this] { return !batch_waiting; });
+    if (insert_failure) std::rethrow_exception(insert_failure);
+  }
+
+  void insert_batches() {
+    std::unique_lock lock(insert_mutex);
+    for (;;) {
+      insert_wake.wait(lock, [this] { return batch_waiting || insert_stopping; });
+      if (insert_stopping) return;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        insert_batch(inserting);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure) insert_failure = failure;
+      batch_waiting = false;
+      insert_idle.notify_all();
+    }
+  }
+
+  Batch filling;    // read by write_groups
+  Batch inserting;  // written by the inserting thread
+  std::int64_t cases_read = 0;
+  // A thread of its own writes one batch to ReadStat while the fields of the next are
+  // read; where the run has one job, the batches are written on the calling thread.
+  std::thread inserter;
+  std::mutex insert_mutex;
+  std::condition_variable insert_wake, insert_idle;
+  bool batch_waiting = false;  // inserting holds a batch not yet written
+  bool insert_stopping = false;
+  std::exception_ptr insert_failure;
   // The lines a thread reads at a time: enough to outweigh handing them over.
   static constexpr std::size_t LINES_A_PIECE = 512;
   // The threads that read fields beside the calling thread, started once for the file.
@@ -365,6 +442,13 @@ StatsWriter::StatsWriter(const StatsDictionary& dictionary, const StatsFacts& fa
   s.check(readstat_validate_metadata(s.writer), "its header");
   for (const WrittenVariable& v : s.variables)
     s.check(readstat_validate_variable(s.writer, v.variable), v.place);
+  if (facts.jobs > 1 && !s.variables.empty()) {
+    try {
+      s.inserter = std::thread([&s] { s.insert_batches(); });
+    } catch (const std::system_error&) {
+      // The batches are written on the calling thread.
+    }
+  }
 }
 
 StatsWriter::~StatsWriter() = default;
@@ -375,6 +459,7 @@ void StatsWriter::write_line_groups(std::span<const std::string_view> groups) {
 
 std::vector<std::string> StatsWriter::finish() {
   State& s = *state_;
+  s.wait_for_inserts();
   if (s.cases_written != s.facts.case_count) throw FatalError(DOCUMENT_CHANGED);
   s.check(readstat_end_writing(s.writer), "its end");
   std::vector<std::string> notes;
