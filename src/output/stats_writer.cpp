@@ -142,7 +142,8 @@ struct StatsWriter::State {
     std::vector<double> values;
     std::vector<std::int8_t> kinds;
     std::size_t count = 0;
-    std::int64_t first_case = 0;  // of the cases read before it
+    std::int64_t first_case = 0;    // of the cases read before it
+    std::size_t first_written = 0;  // the cases before it are written
   };
 
   StatsFormat format;
@@ -282,6 +283,7 @@ struct StatsWriter::State {
     kinds.resize(count * variables.size());
     filling.count = count;
     filling.first_case = cases_read;
+    filling.first_written = 0;
     std::vector<Found> found(pieces.size());
     // Each thread takes the next piece not taken yet; the calling thread reads too, so
     // the pieces are read even where no further thread could be started.
@@ -306,7 +308,7 @@ struct StatsWriter::State {
 
   // The cases of a batch go to ReadStat in order.
   void insert_batch(const Batch& batch) {
-    for (std::size_t k = 0; k < batch.count; ++k) {
+    for (std::size_t k = batch.first_written; k < batch.count; ++k) {
       check_case(readstat_begin_row(writer));
       for (std::size_t v = 0; v < variables.size(); ++v) {
         const std::size_t slot = k * variables.size() + v;
@@ -328,6 +330,17 @@ struct StatsWriter::State {
   // (whose failure ends the file here); without that thread it is written at once.
   void hand_over() {
     if (!inserter.joinable()) return insert_batch(filling);
+    if (!header_written) {
+      header_written = true;
+      // ReadStat writes the file's header with the first case, reading the local time
+      // (the time zone's state is shared by every thread): the first case is written
+      // here, as the cases of the other files are.
+      const std::size_t rest = filling.count;
+      filling.count = 1;
+      insert_batch(filling);
+      filling.count = rest;
+      filling.first_written = 1;
+    }
     std::unique_lock lock(insert_mutex);
     insert_idle.wait(lock, [this] { return !batch_waiting; });
     if (insert_failure) std::rethrow_exception(insert_failure);
@@ -367,6 +380,7 @@ struct StatsWriter::State {
   Batch filling;    // read by write_groups
   Batch inserting;  // written by the inserting thread
   std::int64_t cases_read = 0;
+  bool header_written = false;  // by the calling thread, with the first case
   // A thread of its own writes one batch to ReadStat while the fields of the next are
   // read; where the run has one job, the batches are written on the calling thread.
   std::thread inserter;
