@@ -4,6 +4,7 @@
 
 #include "base/run_errors.h"
 #include "driver/side_files.h"
+#include "output/parallel_passes.h"
 
 namespace kelvanto {
 
@@ -15,7 +16,8 @@ std::vector<std::unique_ptr<StatsWriter>> begin_stats_files(Session& session, co
         stats_dictionary(tables, stats.format, session.document_name, session.run_date);
     notes.insert(notes.end(), dictionary.notes.begin(), dictionary.notes.end());
     const StatsFacts facts{"the " + std::string(stats_file_kind(stats.format)) + " " + stats.name,
-                           session.missing_codes, tables.case_count, tables.header_line_count + 1};
+                           session.missing_codes, tables.case_count, tables.header_line_count + 1,
+                           pass_settings(session.jobs).jobs};
     writers.push_back(std::make_unique<StatsWriter>(dictionary, facts, *stats.file));
   }
   return writers;

@@ -204,7 +204,8 @@ TEST(StatsOutput, ADifferentCountOfCasesIsTheChangedDocument) {
       StatsDictionary dictionary;
       dictionary.format = format;
       dictionary.line_width = 3;
-      dictionary.variables.push_back({1, "x", "", format == StatsFormat::sav ? "F3.0" : "%3.0f", 0, 3, {}});
+      dictionary.variables.push_back(
+          {1, "x", "", format == StatsFormat::sav ? "F3.0" : "%3.0f", 0, 3, 0, {}});
       StatsWriter writer(dictionary, StatsFacts{"the file x", {}, 2, 4, 1}, *file);
       try {
         const std::string_view group = lines;

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kelvanto {
 namespace {
@@ -27,46 +32,15 @@ int significant_digits(std::string_view digits_and_point) {
 
 FieldValue field_value(std::string_view field) {
   FieldValue result;
-  const char* at = field.data();
-  const char* const end = at + field.size();
-  while (at < end && *at == ' ') ++at;
-  if (at == end) {
+  const std::size_t start = field.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
     result.missing = true;
     return result;
   }
-  const char* const text = at;
-  const bool negative = *at == '-';
-  if (negative) ++at;
-  // The digits as one whole number and the count of those after the point. While the
-  // number has at most 15 digits it and the power of ten are exact doubles, so their
-  // quotient is the nearest double to the number, as a full conversion gives it.
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  std::uint64_t digits = 0;
-  int count = 0;
-  const char* point = nullptr;
-  for (; at < end; ++at) {
-    const unsigned digit = static_cast<unsigned>(*at - '0');
-    if (digit < 10) {
-      digits = digits * 10 + digit;
-      ++count;
-    } else {
-      point = at;
-    }
-  }
-  const int decimals = point == nullptr ? 0 : static_cast<int>(end - point - 1);
-  if (count <= 15) {
-    result.value = static_cast<double>(digits);
-    if (decimals > 0) result.value /= powers[decimals];
-    if (negative) result.value = -result.value;
-    return result;
-  }
-  const std::string_view number(negative ? text + 1 : text, static_cast<std::size_t>(end - text) - negative);
-  result.beyond_exact_digits = significant_digits(number) > 15;
-  // strtod, as the case reader converts its long tokens (its numbers are the same as
-  // a full conversion's); the field's text is only digits, a sign and a point.
+  const std::string text(field.substr(start));
+  result.beyond_exact_digits = significant_digits(text[0] == '-' ? text.substr(1) : text) > 15;
   errno = 0;
-  result.value = std::strtod(std::string(text, end).c_str(), nullptr);
+  result.value = std::strtod(text.c_str(), nullptr);
   if (errno == ERANGE && std::fabs(result.value) != HUGE_VAL) {
     // So small that no double but 0 or one of a few digits is near it: no number stands
     // for it. A number beyond every double is infinite.
@@ -74,5 +48,74 @@ FieldValue field_value(std::string_view field) {
   }
   return result;
 }
+
+#ifdef __SSE2__
+
+FieldValue fixed_field_value(std::string_view field, int decimals) {
+  const unsigned width = static_cast<unsigned>(field.size());
+  if (width > FIELD_READ_BEFORE || decimals < 0 || decimals >= static_cast<int>(FIELD_READ_BEFORE))
+    return field_value(field);
+  // The 16 bytes that end with the field, byte i as bit i of each mask; the bytes before
+  // the field count as blanks.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + width - 16));
+  const __m128i places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i inside =
+      _mm_cmpgt_epi8(places, _mm_set1_epi8(static_cast<char>(15 - static_cast<int>(width))));
+  const __m128i digit_bytes =
+      _mm_and_si128(inside, _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1))));
+  const unsigned in_field = static_cast<unsigned>(_mm_movemask_epi8(inside));
+  const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit_bytes));
+  const unsigned blanks =
+      (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) & in_field) |
+      (~in_field & 0xFFFFu);
+  const unsigned minus =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-')))) & in_field;
+  const unsigned point =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & in_field;
+  if (blanks == 0xFFFFu) return FieldValue{true, 0, false};
+  // Blanks first, then at most one minus sign, then digits with the point where the
+  // decimals put it and only digits after it; at most 15 digits, so not 16 bytes of them.
+  const unsigned point_wanted = decimals == 0 ? 0 : 1u << (15 - decimals);
+  const unsigned rest = 0xFFFFu & ~(blanks | minus);
+  if ((blanks & (blanks + 1)) != 0 || (minus != 0 && minus != blanks + 1) || point != point_wanted ||
+      (digits | point) != rest || digits == 0 || digits == 0xFFFFu)
+    return field_value(field);
+  // The digits as bytes 0 to 9, every other byte 0; the bytes before the point move up
+  // over it, so that the bytes hold the digits of one whole number.
+  std::uint64_t half[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(half),
+                   _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), digit_bytes));
+  std::uint64_t first = half[0], second = half[1];
+  if (decimals > 0) {
+    const int at = 15 - decimals;  // the point's byte
+    if (at >= 8) {
+      const std::uint64_t below = (std::uint64_t{1} << (8 * (at - 8))) - 1;
+      second = (second & ~below) | ((second & below) << 8) | (first >> 56);
+      first <<= 8;
+    } else {
+      const std::uint64_t below = (std::uint64_t{1} << (8 * at)) - 1;
+      first = (first & ~below) | ((first & below) << 8);
+    }
+  }
+  // Eight digits of a word, its first byte the most significant, as one number.
+  const auto eight_digits = [](std::uint64_t word) {
+    word = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+    word = (word * 100 + (word >> 16)) & 0x0000FFFF0000FFFFu;
+    return (word * 10000 + (word >> 32)) & 0xFFFFFFFFu;
+  };
+  static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const std::uint64_t whole = eight_digits(first) * 100000000u + eight_digits(second);
+  double value = static_cast<double>(whole) / powers[decimals];
+  if (minus != 0) value = -value;
+  return FieldValue{false, value, false};
+}
+
+#else
+
+FieldValue fixed_field_value(std::string_view field, int) { return field_value(field); }
+
+#endif
 
 }  // namespace kelvanto

@@ -182,6 +182,7 @@ StatsDictionary stats_dictionary(const RunTables& tables, StatsFormat format, st
     const FieldFormat field = field_format(tables, i);
     variable.field_start = field.start_col - 1;
     variable.field_width = field.width();
+    variable.field_decimals = field.decimals;
     dictionary.line_width = std::max(dictionary.line_width, field.end_col);
     if (sav) {
       const int width = std::min(field.width(), SPSS_WIDEST_FORMAT);

@@ -34,6 +34,7 @@ struct StatsVariable {
   std::string print_format;
   int field_start = 0;  // the field's first column in a data line, from 0
   int field_width = 0;
+  int field_decimals = 0;  // the digits after the point in every value of the field
   // The value labels: one per code (the first of a code labelled twice, as PSPP takes
   // them), in the dictionary's order.
   std::vector<std::pair<int, std::string>> labels;
