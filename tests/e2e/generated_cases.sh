@@ -663,7 +663,8 @@ EOF
     echo "peak memory: $small_kb kB with the 1 kB data line, $long_kb kB with the 100 MB data line"
     # Within 1 MB or 10 %, whichever is more.
     margin=$((small_kb / 10 > 1024 ? small_kb / 10 : 1024))
-    [ $((long_kb - small_kb)) -le $margin ] || fail "the 100 MB line took $((long_kb - small_kb)) kB more"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((long_kb - small_kb)) -le $margin ] ||
+      fail "the 100 MB line took $((long_kb - small_kb)) kB more"
     ;;
   stats-signal-*)
     # A signal during the data pass with both files asked for: the existing SPSS file
