@@ -12,14 +12,8 @@ guide=$(realpath "$2")
 examples=$(realpath "$3")
 expected_output=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v pspp > /dev/null; then
-  if [ "${CI:-}" = true ]; then
-    echo "pspp is not installed (scripts/install-deps.sh test installs it)"
-    exit 1
-  fi
-  echo "skipped: pspp is not installed (scripts/install-deps.sh test installs it)"
-  exit 77
-fi
+. "$here/../reader_steps.sh"
+needs_pspp
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/home"

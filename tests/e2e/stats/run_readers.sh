@@ -9,34 +9,15 @@ set -u
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3  # Debian's, with python3-pandas
-missing_reader() {
-  if [ "${CI:-}" = true ]; then
-    echo "$1 (scripts/install-deps.sh test installs it)"
-    exit 1
-  fi
-  echo "skipped: $1 (scripts/install-deps.sh test installs it)"
-  exit 77
-}
-command -v pspp > /dev/null || missing_reader "pspp is not installed"
+. "$here/../../reader_steps.sh"
+needs_pspp
 "$python" -c 'import pandas' 2> /dev/null || missing_reader "python3-pandas is not installed"
 if ! "$binary" --sav probe.sav --version > /dev/null 2>&1; then
   [ "${CI:-}" = true ] && { echo "this build writes no SPSS or Stata files"; exit 1; }
   echo "skipped: this build writes no SPSS or Stata files (ReadStat was not found)"
   exit 77
 fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-work="$scratch/o'brien's data"
-mkdir "$work" && cp "$here/doc.txt" "$work/" && cd "$work" || exit 1
-failed=0
-fail() {
-  echo "$*"
-  failed=1
-}
-answers() {  # lines before the Enters
-  printf '%s\n' "$@"
-  yes '' | head -n 20
-}
+enter_quoted_folder
 
 answers doc.txt doc.dat |
   timeout 30 "$binary" --sav doc.sav --syntax doc.sps --dta doc.dta --missing=-9,-8 > .stdout 2> .stderr

@@ -6,27 +6,9 @@
 set -u
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v pspp > /dev/null; then
-  if [ "${CI:-}" = true ]; then
-    echo "pspp is not installed (scripts/install-deps.sh test installs it)"
-    exit 1
-  fi
-  echo "skipped: pspp is not installed (scripts/install-deps.sh test installs it)"
-  exit 77
-fi
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-work="$scratch/o'brien's data"
-mkdir "$work" && cp "$here/doc.txt" "$work/" && cd "$work" || exit 1
-failed=0
-fail() {
-  echo "$*"
-  failed=1
-}
-answers() {  # lines before the Enters
-  printf '%s\n' "$@"
-  yes '' | head -n 20
-}
+. "$here/../../reader_steps.sh"
+needs_pspp
+enter_quoted_folder
 
 answers doc.txt doc.dat | timeout 30 "$binary" --syntax doc.sps > .stdout 2> .stderr
 status=$?
