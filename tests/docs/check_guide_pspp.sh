@@ -14,21 +14,8 @@ expected_output=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../reader_steps.sh"
 needs_pspp
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/home"
-ln -s "$program" "$work/bin/kelvanto"
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+. "$here/guide_steps.sh"
 
-# The fenced block right after the marker line.
-guide_block() {
-  awk -v marker="<!-- example: $1 -->" '
-    $0 == marker { found = 1; next }
-    found == 1 && /^```/ { found = 2; next }
-    found == 2 && /^```/ { exit }
-    found == 2 { print }' "$guide"
-}
 for name in "pspp convert" "pspp keep" "pspp frequencies"; do
   [ -n "$(guide_block "$name")" ] || fail "the guide has no block marked $name"
 done

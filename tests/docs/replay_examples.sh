@@ -17,22 +17,9 @@ guide=$3
 manpage=$4
 cases=$5
 installed_examples=/usr/share/doc/kelvanto/examples
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/home"
-ln -s "$program" "$work/bin/kelvanto"
-failed=0
-fail() { echo "FAIL: $*"; failed=1; }
-text_of() { case $1 in *.gz) zcat "$1" ;; *) cat "$1" ;; esac; }
+. "$(dirname "$0")/guide_steps.sh"
 
-# The fenced block after the marker, and the guide's standard error block.
-guide_block() {
-  text_of "$guide" | awk -v marker="<!-- example: $1 -->" '
-    $0 == marker { found = 1; next }
-    found == 1 && /^```/ { found = 2; next }
-    found == 2 && /^```/ { exit }
-    found == 2 { print }'
-}
+# The guide's run and its standard error block.
 guide_run=$(guide_block "households run")
 guide_stderr=$(guide_block "households stderr")
 [ -n "$guide_run" ] || fail "the guide has no block marked households run"
