@@ -58,6 +58,7 @@ class WindowFrontend final : public OpenedWindow {
 
  private:
   using Clock = std::chrono::steady_clock;
+  static constexpr auto blink_half_period = std::chrono::milliseconds(250);
   WindowFrontend(const ScreenState& screen, bool colours);
   bool create_window();
   void close_window();
@@ -67,7 +68,10 @@ class WindowFrontend final : public OpenedWindow {
   // Handles one event; false when the window was closed.
   bool handle_window_event(const void* event, bool& repaint);
   void pump_events();
-  // Throws FatalError("window closed") when the window is gone.
+  // The one end of a window that the run did not make: the window closed, and
+  // FatalError("window closed") thrown.
+  [[noreturn]] void end_as_closed();
+  // Ends as closed when the window is gone.
   void end_if_lost();
   // Ctrl+C in the window: the program ends as Ctrl+C in its terminal ends it.
   [[noreturn]] void end_as_interrupted();
