@@ -45,7 +45,7 @@ std::string shown_text(std::string_view text) {
   if (text.size() <= SHOWN_LENGTH) return std::string(text);
   // Cut before the UTF-8 character that the cut would split.
   std::size_t cut = SHOWN_LENGTH;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 0 && is_utf8_continuation(text[cut])) --cut;
   return std::string(text.substr(0, cut)) + "...";
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/limits.h"
+#include "base/utf8.h"
 
 namespace kelvanto {
 
@@ -34,15 +35,10 @@ struct FixedText {
 // left as they are.
 template <int N>
 void blank_cut_character(FixedText<N>& text, char first_cut_byte) {
-  const auto is_continuation = [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) == 0x80; };
-  if (!is_continuation(first_cut_byte)) return;
+  if (!is_utf8_continuation(first_cut_byte)) return;
   int lead = N;
-  while (lead > 1 && lead > N - 3 && is_continuation(text[lead])) --lead;
-  const auto byte = static_cast<unsigned char>(text[lead]);
-  const int length = byte >= 0xF0 && byte <= 0xF7   ? 4
-                     : byte >= 0xE0 && byte <= 0xEF ? 3
-                     : byte >= 0xC0 && byte <= 0xDF ? 2
-                                                    : 0;
+  while (lead > 1 && lead > N - 3 && is_utf8_continuation(text[lead])) --lead;
+  const auto length = static_cast<int>(utf8_lead_length(text[lead]));
   if (length == 0 || N - lead + 1 >= length) return;
   for (int column = lead; column <= N; ++column) text[column] = ' ';
 }

@@ -22,6 +22,7 @@ TEST(RenameDialog, TypedNameCutAt15BytesEndsInNoPartOfACharacter) {
            {"abcdefghijkl\xF0\x9F\x98\x80", "abcdefghijkl   "},  // 4-byte character across the cut
            {"abcdefghijklm\xC3\xBCz", "abcdefghijklm\xC3\xBC"},  // the character ends at byte 15
            {"abcdefghijklmn\xE9\xE9", "abcdefghijklmn\xE9"},     // not UTF-8: kept
+           {"abcdefghijklmn\xC1\x81", "abcdefghijklmn\xC1"},     // a longer form than needed: kept
            {"abcdefghijklmnop", "abcdefghijklmno"},
        }) {
     TestPlatform t;

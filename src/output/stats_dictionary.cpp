@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "base/utf8.h"
 #include "output/field_layout.h"
 #include "output/syntax_file.h"
 
@@ -44,19 +45,6 @@ bool is_stata_name(std::string_view name) {
   return !is_stata_reserved(name);
 }
 
-// The bytes of the well-formed UTF-8 character at text[at], 0 when none begins there.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  const auto byte = static_cast<unsigned char>(text[at]);
-  const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
-                             : byte >= 0xE0 && byte <= 0xEF ? 3
-                             : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k)
-    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 0;
-  return length;
-}
-
 // A Stata name made from one Stata does not take: every other character becomes "_"
 // (a UTF-8 character as one, any other byte as one), an empty name or one that begins
 // with a digit gets "v" in front, the name is cut to 32 characters, and a reserved word
@@ -70,7 +58,8 @@ std::string made_stata_name(std::string_view name) {
       ++at;
     } else {
       made += '_';
-      at += std::max<std::size_t>(utf8_length(name, at), 1);
+      const auto character = utf8_character(name, at);
+      at += character ? character->length : 1;
     }
   }
   if (made.empty() || is_digit(made[0])) made = "v" + made;
@@ -89,7 +78,7 @@ std::string numbered(const std::string& base, int n, std::size_t limit) {
 std::string cut_to(std::string text, std::size_t bytes) {
   if (text.size() <= bytes) return text;
   std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  while (end > 0 && is_utf8_continuation(text[end])) --end;
   text.resize(end);
   return text;
 }

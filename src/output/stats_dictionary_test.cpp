@@ -27,6 +27,9 @@ TEST(StataNames, EveryNameIsOneStataTakes) {
         "na\xc3\xafve"},
        {"_a", "na_ve"}},                           // a UTF-8 character becomes one "_"
       {{"\x93\x93", "x\xff\xc3"}, {"__", "x__"}},  // so does any other byte
+      {{"\xed\xa0\x80"
+        "a"},
+       {"___a"}},  // a surrogate's bytes are no character: each is one "_"
       {{"a_b", "a-b", "a.b"}, {"a_b", "a_b_2", "a_b_3"}},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/utf8.h"
 #include "output/dictionary_section.h"
 #include "output/field_layout.h"
 
@@ -53,23 +54,12 @@ Character name_character(std::string_view text, std::size_t at) {
                             byte == '#' || byte == '$';
     return {1, letter ? NameCharacter::begins : other_part ? NameCharacter::continues : NameCharacter::other};
   }
-  // A UTF-8 character of two to four bytes, in its shortest form.
-  const std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
-                             : byte >= 0xE0 && byte <= 0xEF ? 3
-                             : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || at + length > text.size()) return {};
-  char32_t code = byte & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return {};
-    code = (code << 6) | (next & 0x3F);
-  }
-  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < smallest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {};
-  if (is_known_letter(code)) return {length, NameCharacter::begins};
-  if (is_known_mark(code)) return {length, NameCharacter::continues};
-  return {length, NameCharacter::other};
+  // A UTF-8 character of two to four bytes; a byte that begins none is one character.
+  const auto character = utf8_character(text, at);
+  if (!character) return {};
+  if (is_known_letter(character->code)) return {character->length, NameCharacter::begins};
+  if (is_known_mark(character->code)) return {character->length, NameCharacter::continues};
+  return {character->length, NameCharacter::other};
 }
 
 std::string upper(std::string_view text) {
