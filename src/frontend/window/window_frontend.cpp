@@ -1,3 +1,6 @@
+// The window frontend's window: opening it, presenting the screen in it, and the lines
+// standard output gets. Its event loop is in window_events.cpp, its guard against the X
+// library's own ends in x11_guard.cpp, and its drawing in window_blit.cpp.
 #include "frontend/window/window_frontend.h"
 
 #define SDL_MAIN_HANDLED
