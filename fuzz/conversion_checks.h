@@ -118,7 +118,7 @@ inline double field_value(const std::string& field) {
 // values (a caret, or a value the line does not reach) are blank fields, other fields
 // read back as the value exactly (the writer copies the token's digits, and its
 // decimals never exceed the field's, so the text spells the same decimal number as the
-// token), and every field is one column wider than the widest value its variable has in
+// token) in the text that the rules give it (field_text), and every field is one column wider than the widest value its variable has in
 // the data lines (2 columns without data).
 inline void check_data_lines(const std::vector<ExpectedCase>& cases, const RunTables& tables,
                              const std::vector<std::string>& data_lines) {
@@ -145,6 +145,9 @@ inline void check_data_lines(const std::vector<ExpectedCase>& cases, const RunTa
         continue;
       }
       if (field_is_blank(field)) fail("a value was written as a blank field");
+      std::string rules_field;
+      append_number_field(rules_field, field_width, value.token, tables.is_integer[i], tables.max_decimals[i]);
+      if (field != rules_field) fail("a field's text is not the one the rules give its value");
       if (field_value(field) != value.value) fail("a field reads back as another value");
       const std::size_t point = field.find('.');
       if (tables.is_integer[i] != (point == std::string::npos)) fail("a field of the wrong kind");

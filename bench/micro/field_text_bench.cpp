@@ -4,8 +4,11 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "output/conversion_rules.h"
 #include "output/field_text.h"
+#include "output/token_masks.h"
 #include "testing/value_reference.h"
 
 namespace kelvanto::micro {
@@ -38,27 +41,46 @@ void BM_AppendNumberFields(benchmark::State& state) {
                           static_cast<std::int64_t>(std::size(typical_fields)));
 }
 
-// The data writer's way: each field put in place, from the last to the first, as one
-// eight-byte store where the text allows it.
+// The data pass's way: each field put in place, from the first to the last, as one
+// eight-byte store where the text allows it (own_leads gives where, as the masks of the
+// line do in the pass).
 void BM_PutNumberFields(benchmark::State& state) {
   constexpr std::size_t room = 8;
   int line_length = 0;
   for (const FieldCase& field : typical_fields) line_length += field.width;
   std::string tokens;
-  for (const FieldCase& field : typical_fields) (tokens += field.token) += ' ';
+  std::vector<std::size_t> starts;
+  for (const FieldCase& field : typical_fields) {
+    starts.push_back(tokens.size());
+    (tokens += field.token) += ' ';
+  }
   tokens.append(16, ' ');
-  std::string buffer(room + static_cast<std::size_t>(line_length), ' ');
+  std::vector<bool> own;
+  for (std::size_t k = 0; k < std::size(typical_fields); ++k) {
+    ValueBits bits{};
+    for (std::size_t b = 0; b < 64 && starts[k] + b < tokens.size(); ++b) {
+      const char ch = tokens[starts[k] + b];
+      const std::uint64_t bit = std::uint64_t{1} << b;
+      if (ch >= '0' && ch <= '9') bits.digits |= bit;
+      if (ch == '0') bits.zeros |= bit;
+      if (ch == '.') bits.points |= bit;
+      if (ch == '-') bits.minus |= bit;
+    }
+    const OwnLeads leads = own_leads(bits);
+    own.push_back(((typical_fields[k].is_integer ? leads.whole : leads.fixed) & 1) != 0);
+  }
+  std::string buffer(static_cast<std::size_t>(line_length) + room, ' ');
   for (auto _ : state) {
     std::memset(buffer.data(), ' ', buffer.size());
-    char* field_end = buffer.data() + buffer.size();
-    const char* token_end = tokens.data() + tokens.size() - 16 - 1;
-    for (auto field = std::rbegin(typical_fields); field != std::rend(typical_fields); ++field) {
-      const std::string_view token(token_end - field->token.size(), field->token.size());
-      if (!put_number_word(field_end, token, tokens.data() + tokens.size(), field->is_integer,
-                           field->decimals))
-        put_number_text(field_end, token, field->is_integer, field->decimals);
-      field_end -= field->width;
-      token_end -= field->token.size() + 1;
+    char* field_end = buffer.data();
+    for (std::size_t k = 0; k < std::size(typical_fields); ++k) {
+      const FieldCase& field = typical_fields[k];
+      field_end += field.width;
+      if (field.token.empty()) continue;
+      const TokenShape shape = token_shape(field.token);
+      if (!put_field_word(field_end, tokens.data() + starts[k], shape.length, shape.int_part, field.is_integer,
+                          field.width, field.decimals, own[k]))
+        put_number_text(field_end, field.token, field.is_integer, field.decimals);
     }
     benchmark::DoNotOptimize(buffer.data());
   }

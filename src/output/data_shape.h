@@ -44,8 +44,4 @@ struct DataShape {
 
 DataShape data_shape(const RunTables& tables);
 
-// Puts the fields of one case, as read_case found it with its tokens, into line
-// (line_length bytes, blanks where no field is), from the last field to the first.
-void put_fields(const DataShape& shape, char* line, const CaseRecord& record);
-
 }  // namespace kelvanto

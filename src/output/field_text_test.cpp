@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "output/conversion_rules.h"
+#include "output/token_masks.h"
 #include "testing/value_reference.h"
 
 namespace kelvanto {
@@ -77,99 +78,55 @@ std::vector<std::string> sample_tokens() {
   return tokens;
 }
 
-// The fields the layout gives a token (from none to three decimals, a whole-number
-// field for none), with their text as append_number_field writes it, where that text
-// fits in eight bytes.
-struct EightByteField {
-  int decimals;
-  bool is_integer;
-  std::string expected;  // right-justified in eight columns
-};
-
-std::vector<EightByteField> eight_byte_fields(const std::string& token) {
-  std::vector<EightByteField> fields;
-  const std::size_t point = token.find('.');
-  const int fraction = point == std::string::npos ? 0 : static_cast<int>(token.size() - point - 1);
-  for (int decimals = 0; decimals <= 3; ++decimals) {
-    const bool is_integer = decimals == 0;
-    if (is_integer ? fraction > 0 : fraction > decimals) continue;  // the layout never gives these
-    std::string expected;
-    append_number_field(expected, 8, token, is_integer, decimals);
-    if (expected.size() <= 8) fields.push_back({decimals, is_integer, expected});
-  }
-  return fields;
+// The masks of the first 64 bytes of text, as the passes classify them.
+ValueBits bits_of(const std::string& text) {
+  const ClassMasks m = reference_masks(text)[0];
+  return {m.digits, m.zeros, m.points, m.minus, m.carets};
 }
 
-TEST(NumberField, EightByteStoreWritesTheSameField) {
-  int stored = 0;
+// The word-wide store, with own as the masks find it for the token at the start of a
+// line, writes the text the rules give (field_text), right-justified at the field's
+// end, and only blanks after it up to eight bytes from its start; where it declines it
+// writes nothing. It declines no token whose text the masks call its own and that fits
+// within eight columns of a field of the layout's. The bytes after the token are those
+// that may follow one: a separator, a caret, a minus, or a point after a token with one.
+TEST(NumberField, WordStoreWritesTheRulesText) {
   for (const std::string& token : sample_tokens()) {
-    for (const auto& [decimals, is_integer, expected] : eight_byte_fields(token)) {
-      // The token in a line with room after it, and again at the very end of a line
-      // allocated to its exact size (the sanitizer build catches a read beyond it).
-      for (bool at_end : {false, true}) {
-        const std::string text = at_end ? std::string(20, ' ') + token : token + std::string(20, ' ');
-        std::unique_ptr<char[]> line(new char[text.size()]);
-        std::memcpy(line.get(), text.data(), text.size());
-        const char* start = line.get() + (at_end ? 20 : 0);
-        std::string field(12, '#');
-        const bool done = put_number_word(field.data() + 12, std::string_view(start, token.size()),
-                                          line.get() + text.size(), is_integer, decimals);
-        if (!done) {
-          EXPECT_EQ(field, std::string(12, '#')) << token;  // nothing written
-          continue;
+    if (token.empty()) continue;  // the scan finds no empty token
+    const TokenShape shape = token_shape(token);
+    for (const char* after : {"        ", "-.5.-.5.", "^9999999", ",9999999", ".9999999"}) {
+      if (after[0] == '.' && token.find('.') == std::string::npos) continue;  // that would go on with it
+      const std::string text = token + after;
+      const OwnLeads own = own_leads(bits_of(text));
+      for (int decimals = 0; decimals <= 3; ++decimals) {
+        const bool is_integer = decimals == 0;
+        for (int width = 1; width <= 9; ++width) {
+          if (!token_fits(shape, width, decimals)) continue;  // the layout never gives these
+          const bool own_text = ((is_integer ? own.whole : own.fixed) & 1) != 0;
+          const FieldText rules = field_text(token, is_integer, decimals);
+          const std::string expected(rules.length(), '?');
+          std::string rules_text = expected;
+          rules.put(rules_text.data());
+          std::string field(24, '#');
+          char* const field_end = field.data() + 12;
+          const bool put = put_field_word(field_end, text.data(), shape.length, shape.int_part, is_integer, width,
+                                          decimals, own_text);
+          SCOPED_TRACE(token + after + " width " + std::to_string(width) + " d" + std::to_string(decimals));
+          if (!put) {
+            EXPECT_EQ(field, std::string(24, '#'));  // nothing written
+            EXPECT_FALSE(own_text && std::min(width, 8) >= (is_integer ? shape.length
+                                                                        : shape.int_part + decimals + 1));
+            continue;
+          }
+          const std::size_t text_begin = 12 - rules_text.size();
+          EXPECT_EQ(field.substr(0, text_begin), std::string(text_begin, '#'));
+          EXPECT_EQ(field.substr(text_begin, rules_text.size()), rules_text);
+          EXPECT_EQ(field.substr(12, text_begin + 8 - 12), std::string(text_begin + 8 - 12, ' '));
+          EXPECT_EQ(field.substr(text_begin + 8), std::string(24 - text_begin - 8, '#'));
         }
-        ++stored;
-        EXPECT_EQ(field, "####" + expected) << token << " d" << decimals;
       }
     }
   }
-  EXPECT_GT(stored, 1000);  // the common tokens take the fast way
-}
-
-// Fields put from the first to the last: the store begins where the text begins and
-// puts blanks after it. The bytes after the token are digits, points and minus signs,
-// as when a token stands at the end of the text read and old bytes follow it. The
-// store for a token that begins with a nonzero digit (after a minus or none) is
-// checked on those tokens.
-TEST(NumberField, ForwardStoreWritesTheSameFieldAndBlanksAfterIt) {
-  int stored = 0, stored_from_digit = 0;
-  for (const std::string& token : sample_tokens()) {
-    if (token.empty()) continue;  // the scan finds no empty token
-    const std::size_t lead = token[0] == '-' ? 1 : 0;
-    const bool lead_digit = token.size() > lead && token[lead] >= '1' && token[lead] <= '9';
-    const std::size_t point = token.find('.');
-    const int int_part =
-        point == std::string::npos ? static_cast<int>(token.size()) : static_cast<int>(point);
-    for (const auto& [decimals, is_integer, expected] : eight_byte_fields(token)) {
-      for (const char* after : {"99999999", "-.5.-.5.", "        "})
-        for (bool from_digit : {false, true}) {
-          if (from_digit && !lead_digit) continue;
-          const std::string text = token + after;
-          std::string field(24, '#');
-          char* const field_end = field.data() + 12;
-          const int length = static_cast<int>(token.size());
-          const bool put =
-              from_digit ? put_digits_forward(field_end, text.data(), length, int_part, is_integer, decimals)
-                         : put_number_forward(field_end, text.data(), length, int_part, is_integer, decimals);
-          if (!put) {
-            EXPECT_EQ(field, std::string(24, '#')) << token;  // nothing written
-            continue;
-          }
-          ++(from_digit ? stored_from_digit : stored);
-          // The text right-justified at field_end; what the store covers before it is left,
-          // after it are blanks.
-          const std::string written = field.substr(0, 12);
-          const std::size_t text_begin = written.find_first_not_of('#');
-          const std::string expected_text = expected.substr(expected.find_first_not_of(' '));
-          ASSERT_NE(text_begin, std::string::npos) << token;
-          EXPECT_EQ(written.substr(text_begin), expected_text) << token << " d" << decimals;
-          EXPECT_EQ(field.substr(12, text_begin + 8 - 12), std::string(text_begin + 8 - 12, ' ')) << token;
-          EXPECT_EQ(field.substr(text_begin + 8), std::string(24 - text_begin - 8, '#')) << token;
-        }
-    }
-  }
-  EXPECT_GT(stored, 1000);  // the common tokens take the fast way
-  EXPECT_GT(stored_from_digit, 500);
 }
 
 TEST(NumberField, MissingIsABlankFieldOfTheFullWidth) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "output/document_losses.h"
 #include "output/value_scan.h"
@@ -14,19 +13,8 @@ namespace kelvanto {
 // stand are handed to check_line_losses; which those are is found 64 bytes at a time
 // from the masks and from the block's quotes, commas and letters, so that an ordinary
 // line costs a few bit operations. The result is the same as check_line_losses gives
-// for every line of the block.
+// for every line of the block. The scan is part of the passes' kernels
+// (output/loss_lines_body.h), in the build that pass_kernels() chose.
 void tally_block_losses(const char* text, std::size_t size, const ClassMasks* masks, LossTally& tally);
-
-// The bytes of 64 from text (bit k is byte k) that are a quote, an apostrophe, a
-// comma or a letter, and those of them that are commas and letters and the blanks and
-// tabs; exposed so that its kernels can be compared.
-struct SpecialBytes {
-  std::uint64_t quotes = 0, commas = 0, letters = 0, blanks = 0;
-};
-std::uint64_t any_special_byte(const char* text);
-SpecialBytes special_bytes(const char* text);
-std::uint64_t any_special_byte_plain(const char* text);
-// The same found by the processor's AVX2 instructions where it has them.
-std::uint64_t any_special_byte_avx2(const char* text);
 
 }  // namespace kelvanto

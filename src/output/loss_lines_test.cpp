@@ -31,6 +31,17 @@ LossTally of_block(const std::string& text) {
   return tally;
 }
 
+// Runs check() with each build of the kernels this processor runs.
+template <typename Check>
+void with_every_build(Check check) {
+  for (const PassKernels* kernels : runnable_pass_kernels()) {
+    SCOPED_TRACE(std::string(kernels->name));
+    choose_pass_kernels(kernels);
+    check();
+  }
+  choose_pass_kernels(nullptr);
+}
+
 void expect_same(const LossTally& found, const LossTally& expected) {
   for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind) {
     SCOPED_TRACE("kind " + std::to_string(kind));
@@ -48,17 +59,19 @@ void expect_same(const LossTally& found, const LossTally& expected) {
 TEST(LossLines, ABlockGivesTheLineByLineTally) {
   const char* const pieces[] = {"1",  "0",  "00", "-", ".",  " ", "  ", "\t", ",",  ", ,", "e",   "x",
                                 "E+", "\"", "'",  "^", "\r", "7", "12", "-3", "01", "a",   "3.5", ";"};
-  std::mt19937 rng(24);
-  for (int round = 0; round < 3000; ++round) {
-    std::string text;
-    const int length = static_cast<int>(rng() % 300);
-    while (static_cast<int>(text.size()) < length) {
-      text += rng() % 9 == 0 ? "\n" : pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+  with_every_build([&] {
+    std::mt19937 rng(24);
+    for (int round = 0; round < 3000; ++round) {
+      std::string text;
+      const int length = static_cast<int>(rng() % 300);
+      while (static_cast<int>(text.size()) < length) {
+        text += rng() % 9 == 0 ? "\n" : pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+      }
+      if (rng() % 2 == 0) text += '\n';
+      SCOPED_TRACE(text);
+      expect_same(of_block(text), line_by_line(text));
     }
-    if (rng() % 2 == 0) text += '\n';
-    SCOPED_TRACE(text);
-    expect_same(of_block(text), line_by_line(text));
-  }
+  });
 }
 
 TEST(LossLines, OrdinaryLinesHoldNoPlaces) {
@@ -67,24 +80,23 @@ TEST(LossLines, OrdinaryLinesHoldNoPlaces) {
   for (int kind = 0; kind < DATA_LOSS_KINDS; ++kind) EXPECT_EQ(tally.kinds[kind].count, 0);
 }
 
-// The kernels that find quotes, commas and letters agree with the plain one for every
-// byte.
-TEST(LossLines, TheKernelsAgree) {
-  for (int first = 0; first < 256; first += 64) {
-    char bytes[64];
-    for (int k = 0; k < 64; ++k) bytes[k] = static_cast<char>(first + k);
-    const std::uint64_t plain = any_special_byte_plain(bytes);
-    EXPECT_EQ(any_special_byte(bytes), plain);
-    EXPECT_EQ(any_special_byte_avx2(bytes), plain);
-    const SpecialBytes special = special_bytes(bytes);
-    EXPECT_EQ(special.quotes | special.commas | special.letters, plain);
-    for (int k = 0; k < 64; ++k) {
-      const char ch = bytes[k];
-      const bool blank = ch == ' ' || ch == '\t';
-      EXPECT_EQ(((special.blanks >> k) & 1) != 0, blank) << k + first;
-      EXPECT_EQ(((special.commas >> k) & 1) != 0, ch == ',') << k + first;
+// Every byte value, between digits so that a letter, a quote or a comma may join or
+// end values, in every place of a 64-byte word: each build finds the places the rules
+// find line by line.
+TEST(LossLines, EveryByteIsTakenAsTheRulesTakeIt) {
+  with_every_build([] {
+    for (int shift = 0; shift < 64; shift += 7) {
+      std::string text(static_cast<std::size_t>(shift), ' ');
+      for (int ch = 0; ch < 256; ++ch) {
+        if (ch == '\n') continue;
+        text += "1";
+        text += static_cast<char>(ch);
+        text += ch % 5 == 0 ? "2\n" : "2 ";
+      }
+      SCOPED_TRACE(shift);
+      expect_same(of_block(text), line_by_line(text));
     }
-  }
+  });
 }
 
 }  // namespace

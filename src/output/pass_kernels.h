@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "output/data_shape.h"
+#include "output/document_losses.h"
 #include "output/pass_block.h"
 #include "output/value_scan.h"
 
@@ -25,6 +26,8 @@ struct PassKernels {
   // The data lines of a block from `from` on (0: the block is classified first), as many
   // as its output holds.
   void (*data_lines)(Block& block, std::size_t from, const DataShape& shape);
+  // What the lines of a classified text lose (tally_block_losses).
+  void (*tally_losses)(const char* text, std::size_t size, const ClassMasks* masks, LossTally& tally);
 };
 
 // The builds this processor runs, plain first.

@@ -11,46 +11,16 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "output/field_text.h"
+#include "output/kernel_lanes.h"
 #include "output/line_window.h"
+#include "output/loss_lines_body.h"
 #include "output/pass_kernels.h"
 #include "output/token_masks.h"
 #include "output/value_scan.h"
 
 namespace kelvanto::KELVANTO_KERNEL_TARGET {
 namespace {
-
-// The vector compares of the build, as many bytes at a time as its registers hold.
-#if defined(__AVX2__)
-struct Lanes {
-  using Vector = __m256i;
-  static constexpr int WIDTH = 32;
-  static Vector load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
-  static Vector all(char ch) { return _mm256_set1_epi8(ch); }
-  static Vector minus(Vector a, Vector b) { return _mm256_sub_epi8(a, b); }
-  static Vector least(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
-  static Vector same(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
-  static std::uint64_t bits(Vector m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
-};
-#elif defined(__SSE2__)
-struct Lanes {
-  using Vector = __m128i;
-  static constexpr int WIDTH = 16;
-  static Vector load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-  static Vector all(char ch) { return _mm_set1_epi8(ch); }
-  static Vector minus(Vector a, Vector b) { return _mm_sub_epi8(a, b); }
-  static Vector least(Vector a, Vector b) { return _mm_min_epu8(a, b); }
-  static Vector same(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
-  static std::uint64_t bits(Vector m) { return static_cast<std::uint16_t>(_mm_movemask_epi8(m)); }
-};
-#endif
 
 // The masks of the 64 bytes at `bytes`: a digit is a byte whose distance above '0',
 // taken unsigned, is at most 9.
@@ -222,7 +192,7 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
         bool extra = false;
         const int found = scan_values(masks, begin, end, variable_count, extra,
                                       [&](int k, std::size_t, int length, int int_part, int places,
-                                          bool missing, bool) KELVANTO_INLINE {
+                                          bool missing, OwnText) KELVANTO_INLINE {
                                         std::uint32_t figures = figures_of(length, int_part, missing);
                                         if (length > 255) [[unlikely]] {
                                           // Too large for a byte: into the block's maxima at once.
@@ -270,36 +240,21 @@ inline void put_blanks(char* line, std::size_t length) {
     const auto [first, length, int_part] = take_paired_value(starts, ends, window.points);
     const FieldSpec& spec = *field++;
     if (((window.carets >> first) & 1) != 0) continue;  // its field stays blank
-    const int after = length - int_part;
     const char* const token = line_text + first;
+    if (spec.kind == FIELD_DROPPED) {
+      if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
+      continue;  // a dropped variable's value is read and passed over, but it must fit too
+    }
+    // A token whose text is its own characters and fits in eight columns takes one store;
+    // any other is checked against its field and written the general way.
+    const bool is_integer = spec.kind == FIELD_WHOLE;
+    const bool own = (((is_integer ? window.whole_own : window.fixed_own) >> first) & 1) != 0;
     char* const field_end = line + spec.end_col;
-    // A token that fits its field in no more than eight columns, and whose text is its own
-    // characters, takes one store; any other is checked against the whole field
-    // (fits_field) and written the general way. Within eight columns a whole-number text
-    // is at most the token's length, a fixed-point one its integer part, the point and
-    // the decimals.
-    const int columns = std::min(spec.width, 8);
-    if (spec.kind == FIELD_WHOLE) {
-      if (((columns - length) | (1 - after)) < 0 || ((window.whole_own >> first) & 1) == 0) [[unlikely]] {
-        if (!fits_field(length, int_part, spec.width, 0)) return false;
-        put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), true, 0);
-        continue;
-      }
-      put_whole_word(field_end, token, static_cast<std::size_t>(int_part));
-    } else if (spec.kind == FIELD_FIXED) {
-      if (((columns - spec.decimals - 1 - int_part) | (spec.decimals + 1 - after)) < 0 ||
-          ((window.fixed_own >> first) & 1) == 0) [[unlikely]] {
-        if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
-        put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), false,
-                        spec.decimals);
-        continue;
-      }
-      // A zero that leads such a token is dropped.
-      const std::size_t drop = token[0] == '0' ? 1 : 0;
-      put_fixed_word(field_end, token + drop, static_cast<std::size_t>(length) - drop,
-                     static_cast<std::size_t>(int_part + spec.decimals + 1) - drop, after == 0);
-    } else if (!fits_field(length, int_part, spec.width, spec.decimals)) {
-      return false;  // a dropped variable's value is read and passed over, but it must fit too
+    if (!put_field_word(field_end, token, length, int_part, is_integer, spec.width, spec.decimals, own))
+        [[unlikely]] {
+      if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
+      put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), is_integer,
+                      spec.decimals);
     }
   }
   return true;
@@ -317,7 +272,7 @@ inline void put_blanks(char* line, std::size_t length) {
   const FieldSpec* next_field = shape.fields.data();
   scan_values(masks, begin, end, shape.variable_count, extra,
               [&](int, std::size_t first, int length, int int_part, int, bool missing,
-                  bool lead_digit) KELVANTO_INLINE {
+                  OwnText own) KELVANTO_INLINE {
                 const FieldSpec& field = *next_field++;
                 if (missing) return;  // its field stays blank
                 if (!fits_field(length, int_part, field.width, field.decimals)) {
@@ -328,12 +283,10 @@ inline void put_blanks(char* line, std::size_t length) {
                   return;  // a dropped variable's value is read and passed over
                 const bool is_integer = field.kind == FIELD_WHOLE;
                 char* const field_end = line + field.end_col;
-                const bool put = lead_digit ? put_digits_forward(field_end, text + first, length, int_part,
-                                                                 is_integer, field.decimals)
-                                            : put_number_forward(field_end, text + first, length, int_part,
-                                                                 is_integer, field.decimals);
-                if (!put)
-                  put_number_text(field_end, std::string_view(text + first, static_cast<std::size_t>(length)),
+                const char* const token = text + first;
+                if (!put_field_word(field_end, token, length, int_part, is_integer, field.width, field.decimals,
+                                    is_integer ? own.whole : own.fixed))
+                  put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)),
                                   is_integer, field.decimals);
               });
   return fits;
@@ -404,7 +357,8 @@ inline void put_blanks(char* line, std::size_t length) {
 
 }  // namespace
 
-const PassKernels table{KELVANTO_KERNEL_NAME, KELVANTO_KERNEL_LEVEL, classify, census_lines, data_lines};
+const PassKernels table{KELVANTO_KERNEL_NAME, KELVANTO_KERNEL_LEVEL, classify, census_lines, data_lines,
+                        tally_losses};
 
 }  // namespace kelvanto::KELVANTO_KERNEL_TARGET
 

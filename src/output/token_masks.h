@@ -44,12 +44,30 @@ struct ValueBits {
   return (token << 1) | carry;
 }
 
+// Marks reached from an earlier mark over bytes of `over` alone (no byte is both): the
+// sum carries each mark's next bit through the `over` bytes after it, onto the byte
+// that stops them, which is a reached mark where it is a mark. carry is 1 where a mark
+// before bit 0, or the run of `over` bytes after it, reaches bit 0; the carry returned is
+// that of the 64 bytes after these. With blanks over and commas as the marks (a comma
+// reached from a comma over blanks alone), on other bytes than the sample line's:
+//   byte      , ,  ,x,
+//   over      .1.11...
+//   marks     1.1..1.1
+//   reached   ..1..1..
+struct ReachedMarks {
+  std::uint64_t marks, carry;
+};
+[[gnu::always_inline]] constexpr ReachedMarks marks_reached(std::uint64_t over, std::uint64_t marks,
+                                                            std::uint64_t carry = 0) {
+  const std::uint64_t sum = over + ((marks << 1) | carry);
+  return {sum & marks, (marks >> 63) | (sum < over ? 1u : 0u)};
+}
+
 // Second points: a point reached from an earlier point over digits alone ends that
-// token and starts the next. The sum carries each point's next bit through the digits
-// after it, onto the byte that stops them, which is a second point where it is a point.
+// token and starts the next.
 //   second    .......1........     (the point of 12.5.3 that starts .3)
 [[gnu::always_inline]] constexpr std::uint64_t second_points(std::uint64_t digits, std::uint64_t points) {
-  return (digits + (points << 1)) & points;
+  return marks_reached(digits, points).marks;
 }
 
 // Where tokens start and end, second points apart: a token starts at a minus or at a

@@ -49,6 +49,20 @@ TEST(TokenMasks, TheSampleLineOfTheTables) {
   EXPECT_EQ(values, (std::vector<std::vector<int>>{{0, 1, 1}, {2, 5, 3}, {7, 2, 0}, {9, 1, 1}, {11, 4, 1}}));
 }
 
+// The table of marks_reached, and its carry from one word into the next: a run of
+// blanks from a comma at bit 63 reaches the comma after it in the next word.
+TEST(TokenMasks, MarksReachedOverOtherBytes) {
+  const std::uint64_t blanks = 0b00011010, commas = 0b10100101;  // ", ,  ,x," from bit 0
+  EXPECT_EQ(shown(marks_reached(blanks, commas).marks, 8), "..1..1..");
+  EXPECT_EQ(marks_reached(blanks, commas).carry, 0u);
+  const ReachedMarks first = marks_reached(0, std::uint64_t{1} << 63);
+  EXPECT_EQ(first.carry, 1u);
+  EXPECT_EQ(shown(marks_reached(0b011, 0b100, first.carry).marks, 3), "..1");
+  const ReachedMarks across = marks_reached(~std::uint64_t{0} << 61, std::uint64_t{1} << 60);
+  EXPECT_EQ(across.carry, 1u);  // blanks from bit 61 to 63 after the comma at 60
+  EXPECT_EQ(marks_reached(0, 0b1, across.carry).marks, 1u);
+}
+
 // On lines shorter than the masks the paired starts and ends are the values that the
 // rule finds one after another, with their shapes, and the own-text leads say at each
 // token's start whether its field text is its own characters.

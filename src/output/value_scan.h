@@ -75,16 +75,21 @@ std::size_t long_token(const ClassMasks* masks, std::size_t first, std::size_t e
   return value_bits(masks[index], high, static_cast<unsigned>(from & 63));
 }
 
+// Whether a token's text is its own characters in a whole-number and in a fixed-point
+// field (own_leads of output/token_masks.h).
+struct OwnText {
+  bool whole = false, fixed = false;
+};
+
 // The values of the line that stands at [begin, end) of the classified text, by the
 // rules of the case reader: passing over separators, a token is a first character
 // (digit, point or minus) and the digits and the one point that may follow it; a
 // caret stands for a missing value. At most max_values are handed to
-// value(k, first, length, int_part, decimals, missing, lead_digit), k counting from 0;
+// value(k, first, length, int_part, decimals, missing, own), k counting from 0;
 // returns how many, and sets extra when a further value or caret follows them. For a
-// caret the figures are those of a one-byte token without a point. lead_digit is true
-// for a token that begins with a digit from 1 to 9, or a minus and such a digit (false
-// does not say it does not). Defined here so that each pass inlines its own use of the
-// values.
+// caret the figures are those of a one-byte token without a point. own says where the
+// token's text in a field is its own characters (own_leads; false does not say it is
+// not). Defined here so that each pass inlines its own use of the values.
 //
 // The line is looked at 64 bytes at a time: the starts and ends of its values are found
 // for the whole window with bit operations, and since every value has one start and one
@@ -106,7 +111,7 @@ template <typename OnValue>
                            all.carets & valid};
     const std::uint64_t points = window.points;
     const std::uint64_t carets = window.carets;
-    const std::uint64_t lead_digits = digit_leads(window);
+    const OwnLeads own = own_leads(window);
     const std::uint64_t token = token_bytes(window);
     const ValueMarks marks = value_marks(window);
     std::uint64_t starts = marks.starts, ends = marks.ends;
@@ -132,7 +137,7 @@ template <typename OnValue>
       const auto [first, length, int_part] = take_paired_value(starts, ends, points);
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found++, at + static_cast<std::size_t>(first), length, int_part, decimals,
-            ((carets >> first) & 1) != 0, ((lead_digits >> first) & 1) != 0);
+            ((carets >> first) & 1) != 0, OwnText{((own.whole >> first) & 1) != 0, ((own.fixed >> first) & 1) != 0});
     }
     if (too_many) {
       extra = true;
@@ -149,7 +154,7 @@ template <typename OnValue>
     FoundValue long_value;
     at = long_token(masks, at + static_cast<std::size_t>(long_first), end, long_value);
     value(found++, long_value.begin, long_value.length, long_value.int_part, long_value.decimals, false,
-          false);
+          OwnText{});
   }
   return found;
 }

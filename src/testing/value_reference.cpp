@@ -76,7 +76,7 @@ int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end
                      FoundValue* out, bool& extra) {
   return scan_values(
       masks, begin, end, max_values, extra,
-      [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing, bool) {
+      [out](int k, std::size_t first, int length, int int_part, int decimals, bool missing, OwnText) {
         FoundValue& value = out[k];
         value.missing = missing;
         value.begin = first;
