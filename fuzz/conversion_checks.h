@@ -118,8 +118,8 @@ inline double field_value(const std::string& field) {
 // values (a caret, or a value the line does not reach) are blank fields, other fields
 // read back as the value exactly (the writer copies the token's digits, and its
 // decimals never exceed the field's, so the text spells the same decimal number as the
-// token) in the text that the rules give it (field_text), and every field is one column wider than the widest value its variable has in
-// the data lines (2 columns without data).
+// token) in the text that the rules give it (field_text), and every field is one column wider than the widest
+// value its variable has in the data lines (2 columns without data).
 inline void check_data_lines(const std::vector<ExpectedCase>& cases, const RunTables& tables,
                              const std::vector<std::string>& data_lines) {
   if (cases.size() != data_lines.size()) fail("not one data line per case");
@@ -146,7 +146,8 @@ inline void check_data_lines(const std::vector<ExpectedCase>& cases, const RunTa
       }
       if (field_is_blank(field)) fail("a value was written as a blank field");
       std::string rules_field;
-      append_number_field(rules_field, field_width, value.token, tables.is_integer[i], tables.max_decimals[i]);
+      append_number_field(rules_field, field_width, value.token, tables.is_integer[i],
+                          tables.max_decimals[i]);
       if (field != rules_field) fail("a field's text is not the one the rules give its value");
       if (field_value(field) != value.value) fail("a field reads back as another value");
       const std::size_t point = field.find('.');

@@ -78,8 +78,8 @@ void BM_PutNumberFields(benchmark::State& state) {
       field_end += field.width;
       if (field.token.empty()) continue;
       const TokenShape shape = token_shape(field.token);
-      if (!put_field_word(field_end, tokens.data() + starts[k], shape.length, shape.int_part, field.is_integer,
-                          field.width, field.decimals, own[k]))
+      if (!put_field_word(field_end, tokens.data() + starts[k], shape.length, shape.int_part,
+                          field.is_integer, field.width, field.decimals, own[k]))
         put_number_text(field_end, field.token, field.is_integer, field.decimals);
     }
     benchmark::DoNotOptimize(buffer.data());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace kelvanto {
 
 DataShape data_shape(const RunTables& tables) {

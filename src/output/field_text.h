@@ -72,15 +72,16 @@ inline constexpr std::uint64_t LOW_BYTES[9] = {
 // little-endian machine; elsewhere every token goes the general way.
 //   "25", width 3, whole: 25 (int_part 2)      "1234.5", width 7, 2 places: 1234.50
 //   "007", own is false: put_number_text       "12345.25", width 8, 2 places: 8 columns, stored
-[[gnu::always_inline]] inline bool put_field_word(char* field_end, const char* token, int length, int int_part,
-                                                  bool is_integer, int width, int decimals, bool own) {
+[[gnu::always_inline]] inline bool put_field_word(char* field_end, const char* token, int length,
+                                                  int int_part, bool is_integer, int width, int decimals,
+                                                  bool own) {
   if constexpr (std::endian::native != std::endian::little) return false;
   const int columns = width < 8 ? width : 8;
   const int after = length - int_part;  // the point and the decimals, or none
   if (is_integer) {
     if (!own || ((columns - length) | (1 - after)) < 0) return false;
-    put_own_text_word(field_end, token, static_cast<std::size_t>(int_part), static_cast<std::size_t>(int_part),
-                      false);
+    put_own_text_word(field_end, token, static_cast<std::size_t>(int_part),
+                      static_cast<std::size_t>(int_part), false);
     return true;
   }
   if (!own || ((columns - decimals - 1 - int_part) | (decimals + 1 - after)) < 0) return false;

@@ -109,13 +109,13 @@ TEST(NumberField, WordStoreWritesTheRulesText) {
           rules.put(rules_text.data());
           std::string field(24, '#');
           char* const field_end = field.data() + 12;
-          const bool put = put_field_word(field_end, text.data(), shape.length, shape.int_part, is_integer, width,
-                                          decimals, own_text);
+          const bool put = put_field_word(field_end, text.data(), shape.length, shape.int_part, is_integer,
+                                          width, decimals, own_text);
           SCOPED_TRACE(token + after + " width " + std::to_string(width) + " d" + std::to_string(decimals));
           if (!put) {
             EXPECT_EQ(field, std::string(24, '#'));  // nothing written
-            EXPECT_FALSE(own_text && std::min(width, 8) >= (is_integer ? shape.length
-                                                                        : shape.int_part + decimals + 1));
+            EXPECT_FALSE(own_text &&
+                         std::min(width, 8) >= (is_integer ? shape.length : shape.int_part + decimals + 1));
             continue;
           }
           const std::size_t text_begin = 12 - rules_text.size();

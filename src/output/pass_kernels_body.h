@@ -241,20 +241,26 @@ inline void put_blanks(char* line, std::size_t length) {
     const FieldSpec& spec = *field++;
     if (((window.carets >> first) & 1) != 0) continue;  // its field stays blank
     const char* const token = line_text + first;
-    if (spec.kind == FIELD_DROPPED) {
-      if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
-      continue;  // a dropped variable's value is read and passed over, but it must fit too
-    }
-    // A token whose text is its own characters and fits in eight columns takes one store;
-    // any other is checked against its field and written the general way.
-    const bool is_integer = spec.kind == FIELD_WHOLE;
-    const bool own = (((is_integer ? window.whole_own : window.fixed_own) >> first) & 1) != 0;
     char* const field_end = line + spec.end_col;
-    if (!put_field_word(field_end, token, length, int_part, is_integer, spec.width, spec.decimals, own))
-        [[unlikely]] {
+    // A token whose text is its own characters and fits in eight columns takes one store;
+    // any other is checked against its field and written the general way. Each kind of
+    // field has its own call, so that each is made for its kind.
+    const auto put_general = [&](bool is_integer) KELVANTO_INLINE {
       if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
       put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), is_integer,
                       spec.decimals);
+      return true;
+    };
+    if (spec.kind == FIELD_WHOLE) {
+      if (!put_field_word(field_end, token, length, int_part, true, spec.width, 0,
+                          ((window.whole_own >> first) & 1) != 0)) [[unlikely]]
+        if (!put_general(true)) return false;
+    } else if (spec.kind == FIELD_FIXED) {
+      if (!put_field_word(field_end, token, length, int_part, false, spec.width, spec.decimals,
+                          ((window.fixed_own >> first) & 1) != 0)) [[unlikely]]
+        if (!put_general(false)) return false;
+    } else if (!fits_field(length, int_part, spec.width, spec.decimals)) {
+      return false;  // a dropped variable's value is read and passed over, but it must fit too
     }
   }
   return true;
@@ -271,24 +277,24 @@ inline void put_blanks(char* line, std::size_t length) {
   // than found from the value's number.
   const FieldSpec* next_field = shape.fields.data();
   scan_values(masks, begin, end, shape.variable_count, extra,
-              [&](int, std::size_t first, int length, int int_part, int, bool missing,
-                  OwnText own) KELVANTO_INLINE {
-                const FieldSpec& field = *next_field++;
-                if (missing) return;  // its field stays blank
-                if (!fits_field(length, int_part, field.width, field.decimals)) {
-                  fits = false;
-                  return;
-                }
-                if (field.kind == FIELD_DROPPED)
-                  return;  // a dropped variable's value is read and passed over
-                const bool is_integer = field.kind == FIELD_WHOLE;
-                char* const field_end = line + field.end_col;
-                const char* const token = text + first;
-                if (!put_field_word(field_end, token, length, int_part, is_integer, field.width, field.decimals,
-                                    is_integer ? own.whole : own.fixed))
-                  put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)),
-                                  is_integer, field.decimals);
-              });
+              [&](int, std::size_t first, int length, int int_part, int, bool missing, OwnText own)
+                  KELVANTO_INLINE {
+                    const FieldSpec& field = *next_field++;
+                    if (missing) return;  // its field stays blank
+                    if (!fits_field(length, int_part, field.width, field.decimals)) {
+                      fits = false;
+                      return;
+                    }
+                    if (field.kind == FIELD_DROPPED)
+                      return;  // a dropped variable's value is read and passed over
+                    const bool is_integer = field.kind == FIELD_WHOLE;
+                    char* const field_end = line + field.end_col;
+                    const char* const token = text + first;
+                    if (!put_field_word(field_end, token, length, int_part, is_integer, field.width,
+                                        field.decimals, is_integer ? own.whole : own.fixed))
+                      put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)),
+                                      is_integer, field.decimals);
+                  });
   return fits;
 }
 
@@ -357,8 +363,8 @@ inline void put_blanks(char* line, std::size_t length) {
 
 }  // namespace
 
-const PassKernels table{KELVANTO_KERNEL_NAME, KELVANTO_KERNEL_LEVEL, classify, census_lines, data_lines,
-                        tally_losses};
+const PassKernels table{KELVANTO_KERNEL_NAME, KELVANTO_KERNEL_LEVEL, classify, census_lines,
+                        data_lines,           tally_losses};
 
 }  // namespace kelvanto::KELVANTO_KERNEL_TARGET
 

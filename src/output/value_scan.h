@@ -137,7 +137,8 @@ template <typename OnValue>
       const auto [first, length, int_part] = take_paired_value(starts, ends, points);
       const int decimals = length - int_part - (int_part < length ? 1 : 0);
       value(found++, at + static_cast<std::size_t>(first), length, int_part, decimals,
-            ((carets >> first) & 1) != 0, OwnText{((own.whole >> first) & 1) != 0, ((own.fixed >> first) & 1) != 0});
+            ((carets >> first) & 1) != 0,
+            OwnText{((own.whole >> first) & 1) != 0, ((own.fixed >> first) & 1) != 0});
     }
     if (too_many) {
       extra = true;
