@@ -244,23 +244,23 @@ inline void put_blanks(char* line, std::size_t length) {
     char* const field_end = line + spec.end_col;
     // A token whose text is its own characters and fits in eight columns takes one store;
     // any other is checked against its field and written the general way. Each kind of
-    // field has its own call, so that each is made for its kind.
-    const auto put_general = [&](bool is_integer) KELVANTO_INLINE {
-      if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
-      put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)), is_integer,
-                      spec.decimals);
-      return true;
-    };
+    // field has its own call of the store, so that each is made for its kind.
+    bool stored;
     if (spec.kind == FIELD_WHOLE) {
-      if (!put_field_word(field_end, token, length, int_part, true, spec.width, 0,
-                          ((window.whole_own >> first) & 1) != 0)) [[unlikely]]
-        if (!put_general(true)) return false;
+      stored = put_field_word(field_end, token, length, int_part, true, spec.width, 0,
+                              ((window.whole_own >> first) & 1) != 0);
     } else if (spec.kind == FIELD_FIXED) {
-      if (!put_field_word(field_end, token, length, int_part, false, spec.width, spec.decimals,
-                          ((window.fixed_own >> first) & 1) != 0)) [[unlikely]]
-        if (!put_general(false)) return false;
-    } else if (!fits_field(length, int_part, spec.width, spec.decimals)) {
-      return false;  // a dropped variable's value is read and passed over, but it must fit too
+      stored = put_field_word(field_end, token, length, int_part, false, spec.width, spec.decimals,
+                              ((window.fixed_own >> first) & 1) != 0);
+    } else {
+      // A dropped variable's value is read and passed over, but it must fit too.
+      if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
+      continue;
+    }
+    if (!stored) [[unlikely]] {
+      if (!fits_field(length, int_part, spec.width, spec.decimals)) return false;
+      put_number_text(field_end, std::string_view(token, static_cast<std::size_t>(length)),
+                      spec.kind == FIELD_WHOLE, spec.decimals);
     }
   }
   return true;
