@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "output/document_losses.h"
@@ -45,16 +46,51 @@ struct SpecialBytes {
   return found;
 }
 
+// The bytes that any_special finds by their two halves where the build looks bytes up
+// in tables of 16 (NIBBLE_LOOKUP): each kind is every byte of some high halves with some
+// low halves, and a byte is of a kind where the kind's bit is in the entry of its high
+// half and in that of its low half.
+//   bit 1: high half 2, low halves 2, 7, C         the quote, the apostrophe, the comma
+//   bit 2: high halves 4 and 6, low halves 1 to F  A to O, a to o
+//   bit 4: high halves 5 and 7, low halves 0 to A  P to Z, p to z
+// "," is 0x2C: high entry 2 has bit 1, low entry C has bit 1, so it is found; "<" is
+// 0x3C: high entry 3 is 0, so it is not.
+struct NibbleTables {
+  unsigned char high[16] = {}, low[16] = {};
+};
+inline constexpr NibbleTables SPECIAL_HALVES = [] {
+  NibbleTables t;
+  const auto kind = [&t](unsigned char bit, std::initializer_list<int> highs, int low_first, int low_last,
+                         std::initializer_list<int> lows) {
+    for (int h : highs) t.high[h] |= bit;
+    for (int l = low_first; l <= low_last; ++l) t.low[l] |= bit;
+    for (int l : lows) t.low[l] |= bit;
+  };
+  kind(1, {2}, 1, 0, {2, 7, 0xC});
+  kind(2, {4, 6}, 1, 0xF, {});
+  kind(4, {5, 7}, 0, 0xA, {});
+  return t;
+}();
+
 // The quotes, commas and letters of special_bytes together, with one mask of bits a
-// part: the test that most words pass with nothing found.
+// part: the test that most words pass with nothing found. (A template, so that a build
+// compiles only its own way of finding them.)
+template <typename L = Lanes>
 [[gnu::always_inline]] inline std::uint64_t any_special(const char* text) {
-  using L = Lanes;
   std::uint64_t found = 0;
   for (int part = 0; part < 64 / L::WIDTH; ++part) {
-    const L::Vector x = L::load(text + L::WIDTH * part);
-    const L::Vector marks = L::either(L::either(L::same(x, L::all('"')), L::same(x, L::all('\''))),
-                                      L::either(L::same(x, L::all(',')), letters_of(x)));
-    found |= L::bits(marks) << (L::WIDTH * part);
+    const typename L::Vector x = L::load(text + L::WIDTH * part);
+    std::uint64_t marks;
+    if constexpr (L::NIBBLE_LOOKUP) {
+      const typename L::Vector kinds = L::both(L::by_high_nibble(L::table(SPECIAL_HALVES.high), x),
+                                               L::by_low_nibble(L::table(SPECIAL_HALVES.low), x));
+      constexpr std::uint64_t lanes = (std::uint64_t{1} << L::WIDTH) - 1;
+      marks = L::bits(L::same(kinds, L::all(0))) ^ lanes;  // a kind's bit is set
+    } else {
+      marks = L::bits(L::either(L::either(L::same(x, L::all('"')), L::same(x, L::all('\''))),
+                                L::either(L::same(x, L::all(',')), letters_of(x))));
+    }
+    found |= marks << (L::WIDTH * part);
   }
   return found;
 }
