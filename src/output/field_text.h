@@ -21,8 +21,9 @@ inline constexpr std::uint64_t LOW_BYTES[9] = {
 // The fast path of put_number_text, for a token whose text is its own characters and
 // takes no more than eight columns. By field_text, the text of such a token is
 //   in a whole-number field: its integer part           "25" -> 25     "-7." -> -7
-//   in a fixed-point field of d places: the token, less a zero that leads its point,
-//   with a point of the field's own where it has none, and zeros up to d decimals
+//   in a fixed-point field of d places: the token, less a zero that leads it (one
+//   before its point, or alone), with a point of the field's own where it has none,
+//   and zeros up to d decimals
 //                                       d 2: "1234.5" -> 1234.50    "800" -> 800.00
 //                                            "0.5" -> .50    "0" -> .00    "-.5" -> -.50
 // Which tokens those are is the caller's to know (own_leads of output/token_masks.h
@@ -37,12 +38,13 @@ inline constexpr std::uint64_t LOW_BYTES[9] = {
 // text_length characters, the first of them a point where with_point (the token has
 // none), and blanks after them. Every character of a token (a digit, the point, the
 // minus) has the blank's bit 0x20, so the blanks are put by or-ing blanks over the
-// whole word, and a zero is that blank with 0x10 added, a point that blank with 0x0e.
+// whole word, and a zero is that blank with 0x10 added, a point that blank with 0x0e
+// (bytes in hexadecimal below).
 // "800" in a field of 2 places (own_length 3, text_length 6, with_point), byte 0 first:
 //   the token's word         8  0  0  x  x  x  x  x      (x: the bytes after the token)
 //   its own 3 bytes          8  0  0  -  -  -  -  -      (-: a byte of 0)
 //   zeros from 3 to 6        -  -  - 10 10 10  -  -
-//   the point at 3           -  -  - 1e 10 10  -  -      (10 ^ 0e)
+//   the point at 3           -  -  - 0e 10 10  -  -      (10 ^ 1e, 1e being '0' ^ '.')
 //   or blanks over all       8  0  0  .  0  0  _  _      (_: a blank)  -> "800.00  "
 // The blanks after the text go over the fields after it, so the fields of a line are
 // put from the first to the last, with room for seven bytes after the last. Eight bytes
