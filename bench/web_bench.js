@@ -112,7 +112,7 @@ async function pageRun(browser, url, document, picked) {
   await page.keyboard.down('Control');
   await page.keyboard.press('d');
   await page.keyboard.up('Control');
-  await page.waitForFunction(() => ['finished', 'failed'].includes(document.body.dataset.state), { timeout: 0, polling: 100 });
+  await page.waitForFunction(() => ['finished', 'failed'].includes(document.body.dataset.state), { timeout: 0, polling: 'mutation' });
   const seconds = (Date.now() - started) / 1000;
   clearInterval(sampler);
   peak = Math.max(peak, rendererMb(browser.process().pid));

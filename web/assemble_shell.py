@@ -3,11 +3,13 @@
 user guide and the plain program (without vector instructions) put in, so that the one
 file of the page holds all of it. The guide's pictures become data: addresses and its
 headings get the anchors its links point at. PLAIN is the plain program's script to
-put in, or src=NAME for a script that the page loads from beside it.
+put in, or src=NAME for a script beside the page, which the page loads only when the
+browser lacks the vector instructions.
   assemble_shell.py SHELL PAGE-SCRIPT GUIDE-MARKDOWN IMAGES-FOLDER CMARK PLAIN OUT
 """
 import base64
 import html
+import json
 import pathlib
 import re
 import subprocess
@@ -41,7 +43,7 @@ def main():
     shell, script, markdown, images, cmark, plain, out = sys.argv[1:]
     text = pathlib.Path(shell).read_text(encoding="utf-8")
     if plain.startswith("src="):
-        plain_script = f'<script async src="{html.escape(plain[4:])}"></script>'
+        plain_script = f"<script>var kelvantoPlainScript = {json.dumps(plain[4:])};</script>"
     else:
         plain_script = "<script>\n" + pathlib.Path(plain).read_text(encoding="utf-8") + "\n</script>"
     for marker, content in (("<!-- the plain program -->", plain_script),

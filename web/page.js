@@ -11,7 +11,7 @@ var KelvantoPage = (() => {
   // held and the next SLICES_AHEAD are on their way.
   const SLICE_STEP = 4 << 20;
   const SLICE_OVERLAP = 128 << 10;
-  const SLICES_AHEAD = 2;
+  const SLICES_AHEAD = 1;
   // The preview shows the output's dictionary and this many data lines after it, from
   // at most PREVIEW_BYTES of the output's beginning.
   const PREVIEW_DATA_LINES = 20;
@@ -47,6 +47,7 @@ var KelvantoPage = (() => {
   let documentFile;
   let current;             // the slice held: { index, bytes }
   let upcoming;            // the next slices: [{ index, promise }]
+  let spareSlices = [];    // buffers for slices, read into again
   let outputs;             // by number: { name, writable } or { name, parts, size }
   let lastError;
   let running;
@@ -138,9 +139,16 @@ var KelvantoPage = (() => {
     hint.hidden = false;
   }
 
+  // Keys go to the program while the screen has the focus, or while nothing has it and
+  // the page was last clicked on the screen (or not at all); a click elsewhere on the
+  // page (the guide, say) leaves the keys to the page, so that Space scrolls it, until
+  // the screen is clicked or a file is given.
+  let keysToPage = false;
+  document.addEventListener('pointerdown', (e) => { keysToPage = e.target !== canvas; }, true);
+  canvas.addEventListener('focus', () => { keysToPage = false; });
   document.addEventListener('keydown', (e) => {
     if (!running || e.isComposing) return;
-    if (e.target.closest && e.target.closest('input, a, button, textarea, select, summary')) return;
+    if (e.target !== canvas && (keysToPage || e.target !== document.body)) return;
     let event = null;
     if (e.key === 'Enter') event = ENTER;
     else if (e.key === 'Backspace') event = BACKSPACE;
@@ -228,10 +236,97 @@ var KelvantoPage = (() => {
     return documentFile.size;
   }
 
+  // A slice of the file read into buffer (an ArrayBuffer of at least end - start
+  // bytes): the buffer (the same memory, handed back by the stream) and the bytes read,
+  // fewer than asked for where the file ends sooner. It reads straight into the buffer
+  // where the browser's streams allow it, so that reading makes nothing to collect; else
+  // it takes the slice as a buffer of its own.
+  // It is made into the reading Worker's script as it stands, so it uses nothing else.
+  async function readSliceInto(file, start, end, buffer) {
+    const blob = file.slice(start, end);
+    let reader = null;
+    try {
+      reader = blob.stream().getReader({ mode: 'byob' });
+    } catch (error) {
+      const whole = await blob.arrayBuffer();
+      return { buffer: whole, length: whole.byteLength };
+    }
+    let length = 0;
+    while (length < end - start) {
+      const { value, done } = await reader.read(new Uint8Array(buffer, length, end - start - length));
+      if (value) buffer = value.buffer;
+      if (done) break;
+      length += value.length;
+    }
+    reader.releaseLock();
+    return { buffer, length };
+  }
+  // The reading Worker: a slice asked for is read into the buffer sent with it, which
+  // goes back with the bytes (buffers are handed over, never copied).
+  function readingWorkerMain() {
+    onmessage = async ({ data: { id, file, start, end, buffer } }) => {
+      try {
+        const slice = await readSliceInto(file, start, end, buffer);
+        postMessage({ id, ...slice }, [slice.buffer]);
+      } catch (error) {
+        postMessage({ id, error: { name: error.name, message: error.message } });
+      }
+    };
+  }
+  // Where the browser lets the page start a Worker (one made from the script's own
+  // text, so that a page opened from disk may start it), the slices are read there while
+  // the program runs; else on the page, between the program's turns.
+  const sliceReader = (() => {
+    let worker = null;
+    try {
+      // A test may ask for the page's own reading, as in a browser without Workers.
+      if (window.kelvantoReadOnPage === true) throw new Error('reading on the page');
+      const source = readSliceInto.toString() + '\n(' + readingWorkerMain.toString() + ')();\n';
+      worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    } catch (error) {
+      worker = null;
+    }
+    const onPage = { kind: 'page', read: readSliceInto };
+    if (!worker) return onPage;
+    const asked = new Map();
+    let lastId = 0;
+    let reader = { kind: 'worker', read: (file, start, end, buffer) => new Promise((resolve, reject) => {
+      const id = ++lastId;
+      asked.set(id, { resolve, reject, file, start, end });
+      worker.postMessage({ id, file, start, end, buffer }, [buffer]);
+    }) };
+    worker.onmessage = ({ data }) => {
+      const promise = asked.get(data.id);
+      asked.delete(data.id);
+      if (data.error) promise.reject(Object.assign(new Error(data.error.message), { name: data.error.name }));
+      else promise.resolve({ buffer: data.buffer, length: data.length });
+    };
+    // A Worker the browser would not run after all: its slices, and every slice after
+    // them, are read on the page.
+    worker.onerror = (event) => {
+      event.preventDefault();
+      reader.kind = onPage.kind;
+      reader.read = onPage.read;
+      for (const { resolve, reject, file, start, end } of asked.values())
+        readSliceInto(file, start, end, new ArrayBuffer(end - start)).then(resolve, reject);
+      asked.clear();
+      worker.terminate();
+    };
+    return reader;
+  })();
+
+  // The slice of that number, read into a spare buffer; its buffer is spare again once
+  // the program has moved on from it.
+  const SLICE_BYTES = SLICE_STEP + SLICE_OVERLAP;
   function loadSlice(index) {
     const start = index * SLICE_STEP;
-    return documentFile.slice(start, start + SLICE_STEP + SLICE_OVERLAP).arrayBuffer()
-      .then((buffer) => new Uint8Array(buffer));
+    const end = Math.min(documentFile.size, start + SLICE_BYTES);
+    const buffer = spareSlices.pop() || new ArrayBuffer(SLICE_BYTES);
+    return sliceReader.read(documentFile, start, end, buffer)
+      .then(({ buffer, length }) => new Uint8Array(buffer, 0, length));
+  }
+  function spareSlice(bytes) {
+    if (bytes && bytes.buffer.byteLength === SLICE_BYTES && spareSlices.length < SLICES_AHEAD) spareSlices.push(bytes.buffer);
   }
   function readHeldSlice(offset, pointer, size) {
     if (offset >= documentFile.size) return 0;
@@ -247,6 +342,7 @@ var KelvantoPage = (() => {
     try {
       while (upcoming.length && upcoming[0].index < index) upcoming.shift();
       const promise = upcoming.length && upcoming[0].index === index ? upcoming.shift().promise : loadSlice(index);
+      if (current) spareSlice(current.bytes);
       current = null;
       current = { index, bytes: await promise };
       // The slices after it are read meanwhile.
@@ -266,15 +362,17 @@ var KelvantoPage = (() => {
   // An output (the output file, or the syntax file): streamed to a file the user picks
   // where the browser offers a save picker (the picked file takes the bytes only when
   // the run closes it), otherwise kept as parts of a download offered when it is
-  // complete. Either way its bytes are gathered into pieces of GATHER_AT bytes: a
-  // write to the picked file, or a part of the download.
+  // complete. Either way its bytes are copied from the program's memory into a piece of
+  // GATHER_AT bytes, and each full piece is one write to the picked file (the browser
+  // takes a write of plain bytes as it is: a Blob made of each would cost a copy more) or
+  // one Blob of the download (which the browser keeps outside the page).
   // The program waits for the writes to a picked file once DRAIN_AT bytes are on their
   // way, so that they never pile up in memory.
   const DRAIN = 1;
   const GATHER_AT = 4 << 20;
   const DRAIN_AT = 12 << 20;
   async function openOutput(name) {
-    const output = { name, size: 0, gathered: [], gatheredSize: 0, isSyntax: name === syntaxName(),
+    const output = { name, size: 0, piece: null, pieceSize: 0, spare: [], isSyntax: name === syntaxName(),
                      start: [], startSize: 0 };
     if (typeof window.showSaveFilePicker === 'function') {
       try {
@@ -300,32 +398,34 @@ var KelvantoPage = (() => {
     outputs.push(output);
     return outputs.length - 1;
   }
-  function sendGathered(output) {
-    if (output.gathered.length === 0) return;
-    const blob = new Blob(output.gathered);
-    output.gathered = [];
-    output.gatheredSize = 0;
+  function sendPiece(output) {
+    if (output.pieceSize === 0) return;
+    const bytes = output.piece.subarray(0, output.pieceSize);
+    output.pieceSize = 0;
     if (!output.writable) {
-      output.parts.push(blob);
+      output.parts.push(new Blob([bytes]));  // a copy: the piece is filled again
       return;
     }
-    // The stream takes its writes in turn; the program goes on meanwhile.
-    const write = output.writable.write(blob).then(
-      () => { output.pending -= blob.size; },
+    // The stream takes its writes in turn, each piece its own until written (then it
+    // is filled again); the program goes on meanwhile.
+    const piece = output.piece;
+    output.piece = null;
+    const write = output.writable.write(bytes).then(
+      () => {
+        output.pending -= bytes.length;
+        output.spare.push(piece);
+      },
       (error) => { output.failure = output.failure || describe(error); });
     output.inFlight.push(write);
     write.then(() => output.inFlight.shift());
     output.writes = write;
   }
-  // The bytes go straight from the program's memory into a Blob, which the browser
-  // keeps outside the page: the page itself holds no copy of them, but for the
-  // beginning that the preview shows.
   function writeOutput(number, pointer, size) {
     const output = outputs[number];
-    const bytes = heap().subarray(pointer, pointer + size);
+    const memory = heap();
     output.size += size;
     if (output.startSize < PREVIEW_BYTES) {
-      output.start.push(bytes.slice(0, PREVIEW_BYTES - output.startSize));
+      output.start.push(memory.slice(pointer, pointer + Math.min(size, PREVIEW_BYTES - output.startSize)));
       output.startSize += output.start[output.start.length - 1].length;
     }
     if (output.failure) {
@@ -333,9 +433,14 @@ var KelvantoPage = (() => {
       return -1;
     }
     if (output.writable) output.pending += size;
-    output.gathered.push(new Blob([bytes]));
-    output.gatheredSize += size;
-    if (output.gatheredSize >= GATHER_AT) sendGathered(output);
+    for (let done = 0; done < size;) {
+      if (!output.piece) output.piece = output.spare.pop() || new Uint8Array(GATHER_AT);
+      const count = Math.min(size - done, GATHER_AT - output.pieceSize);
+      output.piece.set(memory.subarray(pointer + done, pointer + done + count), output.pieceSize);
+      output.pieceSize += count;
+      done += count;
+      if (output.pieceSize === GATHER_AT) sendPiece(output);
+    }
     return output.writable && output.pending >= DRAIN_AT ? DRAIN : 0;
   }
   // The program waits until the writes on their way are down to half of DRAIN_AT, so
@@ -353,7 +458,8 @@ var KelvantoPage = (() => {
     const output = outputs[number];
     outputs[number] = null;
     const what = output.isSyntax ? 'syntax file ' : 'output ';
-    sendGathered(output);
+    sendPiece(output);
+    output.piece = null;
     if (output.writable) {
       try {
         await output.writes;
@@ -469,6 +575,8 @@ var KelvantoPage = (() => {
     answer = '';
     documentFile = current = null;
     upcoming = [];
+    spareSlices = [];
+    document.body.dataset.reader = sliceReader.kind;
     outputs = [];
     lastError = '';
     running = true;
@@ -491,12 +599,24 @@ var KelvantoPage = (() => {
     // one (which a test may ask for).
     const plain = window.kelvantoPlainProgram === true || !WebAssembly.validate(SIMD_PROBE);
     document.body.dataset.program = plain ? 'plain' : 'vector';
-    (plain ? createKelvantoPlain : createKelvanto)({
+    (plain ? plainProgram() : Promise.resolve(createKelvanto)).then((create) => create({
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => failed(what),
-    }).catch((error) => failed(describe(error)));
+    })).catch((error) => failed(describe(error)));
     canvas.focus({ preventScroll: true });
+  }
+  // The plain program: in the single file, or (served) a script beside the page that is
+  // fetched only for a browser that needs it.
+  function plainProgram() {
+    if (typeof createKelvantoPlain === 'function') return Promise.resolve(createKelvantoPlain);
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = window.kelvantoPlainScript;
+      script.onload = () => resolve(createKelvantoPlain);
+      script.onerror = () => reject(new Error('the program ' + window.kelvantoPlainScript + ' could not be loaded'));
+      document.head.append(script);
+    });
   }
   again.addEventListener('click', () => {
     if (!running) start();
@@ -511,6 +631,7 @@ var KelvantoPage = (() => {
   };
 })();
 
-// The programs' scripts may still be on their way (the served page loads them apart).
-if (typeof createKelvanto === 'function' && typeof createKelvantoPlain === 'function') KelvantoPage.start();
+// The program's script may still be on its way (the served page loads it apart).
+const kelvantoReady = typeof createKelvantoPlain === 'function' || window.kelvantoPlainScript;
+if (typeof createKelvanto === 'function' && kelvantoReady) KelvantoPage.start();
 else window.addEventListener('load', KelvantoPage.start);

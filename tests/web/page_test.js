@@ -453,10 +453,11 @@ async function closedDuringDataPass(browser, url, picker) {
 // A long document converted through the save picker: the picked file, written in many
 // pieces as the run goes, ends up with the native output's bytes.
 // The page runs the program with WebAssembly's vector instructions where the browser
-// has them, and the plain program (plain: true) where it has not: each gives the native
-// output.
+// has them, and the plain program (plain: true) where it has not; it reads the document
+// in a Worker where it may start one, else on the page (as asked for with plain: true):
+// each gives the native output.
 async function longThroughPicker(browser, url, plain = false) {
-  const name = `long document through the save picker (${plain ? 'plain' : 'vector'} program)`;
+  const name = `long document through the save picker (${plain ? 'plain program, read on the page' : 'vector program, read in a Worker'})`;
   const folder = scratch('kelvanto-long-');
   const lines = [];
   for (let i = 0; i < 400000; ++i) lines.push(`${i} ${i % 7} -${i % 1000}.${i % 10} ${i % 3 ? '^' : i % 97}`);
@@ -470,12 +471,17 @@ async function longThroughPicker(browser, url, plain = false) {
   const page = await context.newPage();
   await page.evaluateOnNewDocument((plainProgram) => {
     window.showSaveFilePicker = async () => (await navigator.storage.getDirectory()).getFileHandle('picked-long.dat', { create: true });
-    if (plainProgram) window.kelvantoPlainProgram = true;
+    if (plainProgram) window.kelvantoPlainProgram = window.kelvantoReadOnPage = true;
   }, plain);
+  const requests = [];
+  page.on('request', (request) => requests.push(request.url()));
   await page.goto(url);
   await waitForRead(page, 1);
-  const program = await page.evaluate(() => document.body.dataset.program);
+  const { program, reader } = await page.evaluate(() => ({ ...document.body.dataset }));
   if (program !== (plain ? 'plain' : 'vector')) fail(name, `the page ran the ${program} program`);
+  if (reader !== (plain ? 'page' : 'worker')) fail(name, `the page read the document in the ${reader}`);
+  // The served page fetches the plain program only for a browser that needs it.
+  if (requests.some((request) => request.endsWith('/kelvanto_plain.js')) !== plain) fail(name, `the page fetched ${requests.join(', ')}`);
   await (await page.$('#chooser')).uploadFile(path.join(folder, 'long.txt'));
   await waitForRead(page, 2);
   await page.keyboard.type('long.dat');
@@ -598,7 +604,7 @@ async function screenFits(browser, url) {
 
 // A name typed for the document while the page holds no file: the program says it is
 // not found, and a line under the screen says to choose or drop the document; it goes
-// when a file is given.
+// when a file is given. Keys typed after a click on the guide are the page's.
 async function typedNameHint(browser, url) {
   const name = 'a typed name without files';
   const opened = await openPage(browser, url);
@@ -609,6 +615,17 @@ async function typedNameHint(browser, url) {
     return line.hidden || box.height === 0 ? null : { text: line.textContent, below: box.top >= screen.bottom };
   });
   await waitForRead(page, 1);
+  // A click on the guide leaves the keys to the page: Space scrolls it, and what is typed
+  // then does not reach the program, until the screen is clicked.
+  await page.click('#guide p');
+  const top = await page.evaluate(() => window.scrollY);
+  await page.keyboard.press('Space');
+  await page.waitForFunction((y) => window.scrollY > y, { timeout: 5000 }, top)
+    .catch(() => fail(name, 'Space on the guide did not scroll the page'));
+  await page.keyboard.type('x');
+  await page.keyboard.press('Enter');
+  await page.click('#screen');
+  if ((await pageState(page)).reads !== 1) fail(name, 'keys typed on the guide reached the program');
   if (await hint()) fail(name, 'the hint shows before anything was typed');
   await page.keyboard.type('survey.txt');
   await page.keyboard.press('Enter');
