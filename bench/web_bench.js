@@ -7,7 +7,8 @@
 // writing the output: to a file picked through the save picker (served from the
 // loopback interface, the picker answered with a file of the page's private storage),
 // and as a download of the single-file page opened from disk. The outputs' checksums
-// must equal the native one.
+// must equal the native one. Beside them, the time the browser takes to write the
+// output's bytes alone through a picked file's stream: no run through the picker is faster.
 // Each run is made RUNS times (3, or BENCH_RUNS); the median time and the largest peak
 // are shown.
 //   node bench/web_bench.js WEB-BUILD NATIVE-BINARY WORK-DIR [SCALE]
@@ -140,6 +141,32 @@ async function pageRun(browser, url, document, picked) {
   return { seconds, peakMb: peak, startMb: before, heapMb, status, sha, bytes, errorLines };
 }
 
+// The browser's own floor for the picker: the output's size written through the stream
+// of a picked file (of the page's private storage, as in the runs) in pieces of 4 MB
+// with two on their way, and nothing else done meanwhile.
+async function streamFloor(browser, url, bytes) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  const seconds = await page.evaluate(async (size) => {
+    const directory = await navigator.storage.getDirectory();
+    const writable = await (await directory.getFileHandle('floor.dat', { create: true })).createWritable();
+    const pieces = [new Uint8Array(4 << 20).fill(32), new Uint8Array(4 << 20).fill(32)];
+    const started = performance.now();
+    const writes = [];
+    for (let at = 0, turn = 0; at < size; at += 4 << 20, ++turn) {
+      if (writes.length === 2) await writes.shift();
+      writes.push(writable.write(pieces[turn % 2].subarray(0, Math.min(4 << 20, size - at))));
+    }
+    await Promise.all(writes);
+    await writable.close();
+    const taken = (performance.now() - started) / 1000;
+    await directory.removeEntry('floor.dat');
+    return taken;
+  }, bytes);
+  await page.close();
+  return seconds;
+}
+
 const RUNS = Number(process.env.BENCH_RUNS || 3);
 
 // The median time and the largest peak of several runs, which must agree on the output.
@@ -163,12 +190,18 @@ async function main() {
   });
   const server = await serveFolder(path.join(webBuild, 'serve'));
   const rows = [['native binary', native], ['native --jobs 1', nativeOne]];
+  let floor = null;
   try {
     // BENCH_WEB_MODES (picker, download or both, blank-separated) picks the ways of
     // writing the output; a download holds the whole output in the page.
     const modes = (process.env.BENCH_WEB_MODES || 'picker download').split(/\s+/);
     const served = `http://127.0.0.1:${server.address().port}/kelvanto.html`;
-    if (modes.includes('picker')) rows.push(['page, save picker', await repeated(() => pageRun(browser, served, prepared.document, true))]);
+    if (modes.includes('picker')) {
+      rows.push(['page, save picker', await repeated(() => pageRun(browser, served, prepared.document, true))]);
+      const floors = [];
+      for (let i = 0; i < RUNS; ++i) floors.push(await streamFloor(browser, served, native.bytes));
+      floor = floors.sort((a, b) => a - b)[Math.floor(floors.length / 2)];
+    }
     const single = 'file://' + path.join(webBuild, 'kelvanto.html');
     if (modes.includes('download')) rows.push(['page, download', await repeated(() => pageRun(browser, single, prepared.document, false))]);
   } finally {
@@ -190,6 +223,10 @@ async function main() {
     if (row.sha !== native.sha || (row.status !== undefined && row.status !== 0)) ok = false;
     console.log(`${name.padEnd(20)} ${row.seconds.toFixed(2).padStart(7)}  ${(row.seconds / native.seconds).toFixed(2).padStart(8)}  ` +
       `${(row.seconds / nativeOne.seconds).toFixed(2).padStart(10)}  ${row.peakMb.toFixed(0).padStart(7)}  ${above.padStart(10)}  ${extra.padEnd(40)} ${same}`);
+  }
+  if (floor !== null) {
+    console.log(`the output's bytes alone through a picked file's stream (the browser's floor for the picker): ` +
+      `${floor.toFixed(2)} s, ${(floor / nativeOne.seconds).toFixed(2)} x --jobs 1`);
   }
   // The targets: through the picker, on one thread, at most 3 times the native run on
   // one thread; above the idle page at most 64 MB with the picker, and the output's

@@ -11,7 +11,7 @@ var KelvantoPage = (() => {
   // held and the next SLICES_AHEAD are on their way.
   const SLICE_STEP = 4 << 20;
   const SLICE_OVERLAP = 128 << 10;
-  const SLICES_AHEAD = 1;
+  const SLICES_AHEAD = 2;
   // The preview shows the output's dictionary and this many data lines after it, from
   // at most PREVIEW_BYTES of the output's beginning.
   const PREVIEW_DATA_LINES = 20;
@@ -84,6 +84,10 @@ var KelvantoPage = (() => {
     if (error && error.name === 'QuotaExceededError') return 'No space left on device';
     return (error && error.message) || String(error);
   }
+
+  // A count with its thousands set apart by commas, as "51,618,218" (the browser's own
+  // formatting costs a first call of many milliseconds, just as the run starts).
+  function groupedDigits(count) { return String(count).replace(/\B(?=(\d{3})+$)/g, ','); }
 
   // Names cross to the program as Latin-1, the characters the console font shows; a
   // character beyond it stands as "?" in the name the page holds, and the list says so.
@@ -186,7 +190,7 @@ var KelvantoPage = (() => {
   }
   function showHeld() {
     heldList.textContent = held.size === 0 ? '' : 'On this page: ' + [...held].map(([name, entry]) => {
-      const what = entry.folder ? 'a folder' : entry.file.size.toLocaleString('en') + ' bytes';
+      const what = entry.folder ? 'a folder' : groupedDigits(entry.file.size) + ' bytes';
       return (entry.original === name ? name : entry.original + ' (held as ' + name + ')') + ', ' + what;
     }).join('; ');
   }
@@ -370,7 +374,7 @@ var KelvantoPage = (() => {
   // way, so that they never pile up in memory.
   const DRAIN = 1;
   const GATHER_AT = 4 << 20;
-  const DRAIN_AT = 12 << 20;
+  const DRAIN_AT = 8 << 20;
   async function openOutput(name) {
     const output = { name, size: 0, piece: null, pieceSize: 0, spare: [], isSyntax: name === syntaxName(),
                      start: [], startSize: 0 };
@@ -478,7 +482,7 @@ var KelvantoPage = (() => {
       link.href = url;
       link.download = output.name;
       link.id = output.isSyntax ? 'download-syntax' : 'download';
-      link.textContent = 'Download ' + output.name + ' (' + output.size.toLocaleString('en') + ' bytes)';
+      link.textContent = 'Download ' + output.name + ' (' + groupedDigits(output.size) + ' bytes)';
       output.line.textContent = 'The ' + what + 'is complete: ';
       output.line.append(link);
       link.click();
