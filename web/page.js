@@ -256,11 +256,18 @@ var KelvantoPage = (() => {
       return { buffer: whole, length: whole.byteLength };
     }
     let length = 0;
-    while (length < end - start) {
-      const { value, done } = await reader.read(new Uint8Array(buffer, length, end - start - length));
-      if (value) buffer = value.buffer;
-      if (done) break;
-      length += value.length;
+    try {
+      while (length < end - start) {
+        const { value, done } = await reader.read(new Uint8Array(buffer, length, end - start - length));
+        if (value) buffer = value.buffer;
+        if (done) break;
+        length += value.length;
+      }
+    } catch (error) {
+      // A stream says no more than that it failed: the slice is read again whole, which
+      // fails with the reason (the file was changed, say) or gives the bytes after all.
+      const whole = await blob.arrayBuffer();
+      return { buffer: whole, length: whole.byteLength };
     }
     reader.releaseLock();
     return { buffer, length };

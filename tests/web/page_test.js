@@ -192,7 +192,8 @@ async function downloaded(folder, name) {
 // A page in a browser context of its own, whose downloads land in a folder of its own.
 // options.picker: the save picker answers with that file of the page's private storage
 // (which holds "old" before the run), or with a file of the suggested name when it is
-// true; options.viewport: the window's size.
+// true; options.viewport: the window's size; options.plain, options.readOnPage: as
+// below.
 async function openPage(browser, url, options = {}) {
   const downloads = scratch('kelvanto-downloads-');
   const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
@@ -212,6 +213,8 @@ async function openPage(browser, url, options = {}) {
   }
   // The plain program, as in a browser without WebAssembly's vector instructions.
   if (options.plain) await page.evaluateOnNewDocument(() => { window.kelvantoPlainProgram = true; });
+  // The document read on the page, as in a browser that starts no Worker.
+  if (options.readOnPage) await page.evaluateOnNewDocument(() => { window.kelvantoReadOnPage = true; });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url);
@@ -448,6 +451,43 @@ async function closedDuringDataPass(browser, url, picker) {
   await context.close();
   fs.rmSync(folder, { recursive: true, force: true });
   fs.rmSync(downloads, { recursive: true, force: true });
+}
+
+// A document changed on the disk while the page reads it: the run ends with the error
+// that names it, read in a Worker or on the page, and offers no download.
+async function changedWhileRead(browser, url, onPage) {
+  const name = `a document changed while it is read (${onPage ? 'on the page' : 'in a Worker'})`;
+  const folder = scratch('kelvanto-changed-');
+  const document = path.join(folder, 'changed.txt');
+  // Many slices long: those read ahead while the header is read are not all of it.
+  fs.writeFileSync(document, 'variables\na b c d\nbegin data\n' + '1 22 333 4444\n'.repeat(2000000));
+  const opened = await openPage(browser, url, { readOnPage: onPage });
+  const { page } = opened;
+  try {
+    await waitForRead(page, 1);
+    await (await page.$('#chooser')).uploadFile(document);
+    await waitForRead(page, 2);
+    await page.keyboard.type('changed.dat');
+    await page.keyboard.press('Enter');
+    await waitForRead(page, 3);
+    fs.appendFileSync(document, '5 6 7 8\n');
+    const later = new Date(Date.now() + 10000);
+    fs.utimesSync(document, later, later);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('d');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => ['finished', 'failed'].includes(document.body.dataset.state), { timeout: READ_TIMEOUT_MS });
+    const { state, status, reader, stderr } = await page.evaluate(() => ({
+      ...document.body.dataset, stderr: document.getElementById('stderr').textContent }));
+    if (reader !== (onPage ? 'page' : 'worker')) fail(name, `the page read the document in the ${reader}`);
+    if (state !== 'finished' || status !== '2' || !stderr.includes('cannot read changed.txt: the file can no longer be read')) {
+      fail(name, `the run ended as ${state}, exit status ${status}: ${JSON.stringify(stderr)}`);
+    }
+    if (await page.$('#download')) fail(name, 'a download is offered');
+  } finally {
+    await closePage(opened);
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 }
 
 // A long document converted through the save picker: the picked file, written in many
@@ -770,6 +810,8 @@ async function main() {
     await runCase(browser, singleUrl, 'labels-example', { label: ' (dropped)', drop: true });
     await closedDuringDataPass(browser, singleUrl, null);
     await closedDuringDataPass(browser, servedUrl, 'picked.dat');
+    await changedWhileRead(browser, singleUrl, false);
+    await changedWhileRead(browser, singleUrl, true);
     await longThroughPicker(browser, servedUrl);
     await longThroughPicker(browser, servedUrl, true);
     await runCase(browser, singleUrl, 'guide-example', { label: ' (plain program)', plain: true });
