@@ -643,6 +643,6 @@ var KelvantoPage = (() => {
 })();
 
 // The program's script may still be on its way (the served page loads it apart).
-const kelvantoReady = typeof createKelvantoPlain === 'function' || window.kelvantoPlainScript;
-if (typeof createKelvanto === 'function' && kelvantoReady) KelvantoPage.start();
+const kelvantoPlainAtHand = typeof createKelvantoPlain === 'function' || window.kelvantoPlainScript;
+if (typeof createKelvanto === 'function' && kelvantoPlainAtHand) KelvantoPage.start();
 else window.addEventListener('load', KelvantoPage.start);
