@@ -243,9 +243,11 @@ var KelvantoPage = (() => {
   // A slice of the file read into buffer (an ArrayBuffer of at least end - start
   // bytes): the buffer (the same memory, handed back by the stream) and the bytes read,
   // fewer than asked for where the file ends sooner. It reads straight into the buffer
-  // where the browser's streams allow it, so that reading makes nothing to collect; else
-  // it takes the slice as a buffer of its own.
-  // It is made into the reading Worker's script as it stands, so it uses nothing else.
+  // where the browser's streams allow it, so that reading makes nothing to collect and
+  // the page holds the same few slices whatever the document's size; else it takes the
+  // slice as a buffer of its own. The page reads the slices itself, between the program's
+  // turns: a Worker reading them meanwhile is a little faster, but its memory grows with
+  // the document's size.
   async function readSliceInto(file, start, end, buffer) {
     const blob = file.slice(start, end);
     let reader = null;
@@ -272,59 +274,6 @@ var KelvantoPage = (() => {
     reader.releaseLock();
     return { buffer, length };
   }
-  // The reading Worker: a slice asked for is read into the buffer sent with it, which
-  // goes back with the bytes (buffers are handed over, never copied).
-  function readingWorkerMain() {
-    onmessage = async ({ data: { id, file, start, end, buffer } }) => {
-      try {
-        const slice = await readSliceInto(file, start, end, buffer);
-        postMessage({ id, ...slice }, [slice.buffer]);
-      } catch (error) {
-        postMessage({ id, error: { name: error.name, message: error.message } });
-      }
-    };
-  }
-  // Where the browser lets the page start a Worker (one made from the script's own
-  // text, so that a page opened from disk may start it), the slices are read there while
-  // the program runs; else on the page, between the program's turns.
-  const sliceReader = (() => {
-    let worker = null;
-    try {
-      // A test may ask for the page's own reading, as in a browser without Workers.
-      if (window.kelvantoReadOnPage === true) throw new Error('reading on the page');
-      const source = readSliceInto.toString() + '\n(' + readingWorkerMain.toString() + ')();\n';
-      worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-    } catch (error) {
-      worker = null;
-    }
-    const onPage = { kind: 'page', read: readSliceInto };
-    if (!worker) return onPage;
-    const asked = new Map();
-    let lastId = 0;
-    let reader = { kind: 'worker', read: (file, start, end, buffer) => new Promise((resolve, reject) => {
-      const id = ++lastId;
-      asked.set(id, { resolve, reject, file, start, end });
-      worker.postMessage({ id, file, start, end, buffer }, [buffer]);
-    }) };
-    worker.onmessage = ({ data }) => {
-      const promise = asked.get(data.id);
-      asked.delete(data.id);
-      if (data.error) promise.reject(Object.assign(new Error(data.error.message), { name: data.error.name }));
-      else promise.resolve({ buffer: data.buffer, length: data.length });
-    };
-    // A Worker the browser would not run after all: its slices, and every slice after
-    // them, are read on the page.
-    worker.onerror = (event) => {
-      event.preventDefault();
-      reader.kind = onPage.kind;
-      reader.read = onPage.read;
-      for (const { resolve, reject, file, start, end } of asked.values())
-        readSliceInto(file, start, end, new ArrayBuffer(end - start)).then(resolve, reject);
-      asked.clear();
-      worker.terminate();
-    };
-    return reader;
-  })();
 
   // The slice of that number, read into a spare buffer; its buffer is spare again once
   // the program has moved on from it.
@@ -333,7 +282,7 @@ var KelvantoPage = (() => {
     const start = index * SLICE_STEP;
     const end = Math.min(documentFile.size, start + SLICE_BYTES);
     const buffer = spareSlices.pop() || new ArrayBuffer(SLICE_BYTES);
-    return sliceReader.read(documentFile, start, end, buffer)
+    return readSliceInto(documentFile, start, end, buffer)
       .then(({ buffer, length }) => new Uint8Array(buffer, 0, length));
   }
   function spareSlice(bytes) {
@@ -587,7 +536,6 @@ var KelvantoPage = (() => {
     documentFile = current = null;
     upcoming = [];
     spareSlices = [];
-    document.body.dataset.reader = sliceReader.kind;
     outputs = [];
     lastError = '';
     running = true;

@@ -192,8 +192,7 @@ async function downloaded(folder, name) {
 // A page in a browser context of its own, whose downloads land in a folder of its own.
 // options.picker: the save picker answers with that file of the page's private storage
 // (which holds "old" before the run), or with a file of the suggested name when it is
-// true; options.viewport: the window's size; options.plain, options.readOnPage: as
-// below.
+// true; options.viewport: the window's size; options.plain: as below.
 async function openPage(browser, url, options = {}) {
   const downloads = scratch('kelvanto-downloads-');
   const context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
@@ -213,8 +212,6 @@ async function openPage(browser, url, options = {}) {
   }
   // The plain program, as in a browser without WebAssembly's vector instructions.
   if (options.plain) await page.evaluateOnNewDocument(() => { window.kelvantoPlainProgram = true; });
-  // The document read on the page, as in a browser that starts no Worker.
-  if (options.readOnPage) await page.evaluateOnNewDocument(() => { window.kelvantoReadOnPage = true; });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   await page.goto(url);
@@ -454,14 +451,14 @@ async function closedDuringDataPass(browser, url, picker) {
 }
 
 // A document changed on the disk while the page reads it: the run ends with the error
-// that names it, read in a Worker or on the page, and offers no download.
-async function changedWhileRead(browser, url, onPage) {
-  const name = `a document changed while it is read (${onPage ? 'on the page' : 'in a Worker'})`;
+// that names it, and offers no download.
+async function changedWhileRead(browser, url) {
+  const name = 'a document changed while it is read';
   const folder = scratch('kelvanto-changed-');
   const document = path.join(folder, 'changed.txt');
   // Many slices long: those read ahead while the header is read are not all of it.
   fs.writeFileSync(document, 'variables\na b c d\nbegin data\n' + '1 22 333 4444\n'.repeat(2000000));
-  const opened = await openPage(browser, url, { readOnPage: onPage });
+  const opened = await openPage(browser, url);
   const { page } = opened;
   try {
     await waitForRead(page, 1);
@@ -477,9 +474,8 @@ async function changedWhileRead(browser, url, onPage) {
     await page.keyboard.press('d');
     await page.keyboard.up('Control');
     await page.waitForFunction(() => ['finished', 'failed'].includes(document.body.dataset.state), { timeout: READ_TIMEOUT_MS });
-    const { state, status, reader, stderr } = await page.evaluate(() => ({
+    const { state, status, stderr } = await page.evaluate(() => ({
       ...document.body.dataset, stderr: document.getElementById('stderr').textContent }));
-    if (reader !== (onPage ? 'page' : 'worker')) fail(name, `the page read the document in the ${reader}`);
     if (state !== 'finished' || status !== '2' || !stderr.includes('cannot read changed.txt: the file can no longer be read')) {
       fail(name, `the run ended as ${state}, exit status ${status}: ${JSON.stringify(stderr)}`);
     }
@@ -493,11 +489,10 @@ async function changedWhileRead(browser, url, onPage) {
 // A long document converted through the save picker: the picked file, written in many
 // pieces as the run goes, ends up with the native output's bytes.
 // The page runs the program with WebAssembly's vector instructions where the browser
-// has them, and the plain program (plain: true) where it has not; it reads the document
-// in a Worker where it may start one, else on the page (as asked for with plain: true):
-// each gives the native output.
+// has them, and the plain program (plain: true) where it has not: each gives the native
+// output.
 async function longThroughPicker(browser, url, plain = false) {
-  const name = `long document through the save picker (${plain ? 'plain program, read on the page' : 'vector program, read in a Worker'})`;
+  const name = `long document through the save picker (${plain ? 'plain' : 'vector'} program)`;
   const folder = scratch('kelvanto-long-');
   const lines = [];
   for (let i = 0; i < 400000; ++i) lines.push(`${i} ${i % 7} -${i % 1000}.${i % 10} ${i % 3 ? '^' : i % 97}`);
@@ -511,15 +506,14 @@ async function longThroughPicker(browser, url, plain = false) {
   const page = await context.newPage();
   await page.evaluateOnNewDocument((plainProgram) => {
     window.showSaveFilePicker = async () => (await navigator.storage.getDirectory()).getFileHandle('picked-long.dat', { create: true });
-    if (plainProgram) window.kelvantoPlainProgram = window.kelvantoReadOnPage = true;
+    if (plainProgram) window.kelvantoPlainProgram = true;
   }, plain);
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
   await page.goto(url);
   await waitForRead(page, 1);
-  const { program, reader } = await page.evaluate(() => ({ ...document.body.dataset }));
+  const program = await page.evaluate(() => document.body.dataset.program);
   if (program !== (plain ? 'plain' : 'vector')) fail(name, `the page ran the ${program} program`);
-  if (reader !== (plain ? 'page' : 'worker')) fail(name, `the page read the document in the ${reader}`);
   // The served page fetches the plain program only for a browser that needs it.
   if (requests.some((request) => request.endsWith('/kelvanto_plain.js')) !== plain) fail(name, `the page fetched ${requests.join(', ')}`);
   await (await page.$('#chooser')).uploadFile(path.join(folder, 'long.txt'));
@@ -810,8 +804,7 @@ async function main() {
     await runCase(browser, singleUrl, 'labels-example', { label: ' (dropped)', drop: true });
     await closedDuringDataPass(browser, singleUrl, null);
     await closedDuringDataPass(browser, servedUrl, 'picked.dat');
-    await changedWhileRead(browser, singleUrl, false);
-    await changedWhileRead(browser, singleUrl, true);
+    await changedWhileRead(browser, singleUrl);
     await longThroughPicker(browser, servedUrl);
     await longThroughPicker(browser, servedUrl, true);
     await runCase(browser, singleUrl, 'guide-example', { label: ' (plain program)', plain: true });
