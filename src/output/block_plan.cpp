@@ -19,4 +19,14 @@ constexpr int MOST_BLOCKS = static_cast<int>(BLOCK_BUDGET / (DATA_BLOCK_COST * (
 
 int block_count(int jobs) { return jobs <= 1 ? 1 : std::min(jobs + 1, MOST_BLOCKS); }
 
+void add_block_maxima(const std::vector<Block>& blocks, CensusFigures& figures) {
+  for (const Block& block : blocks)
+    for (int k = 0; k < block.reached; ++k) {
+      const TokenMaxima& most = block.maxima[static_cast<std::size_t>(k)];
+      figures.max_width[k + 1] = std::max(figures.max_width[k + 1], most.length);
+      figures.max_int_part[k + 1] = std::max(figures.max_int_part[k + 1], most.int_part);
+      figures.max_decimals[k + 1] = std::max(figures.max_decimals[k + 1], most.decimals());
+    }
+}
+
 }  // namespace kelvanto

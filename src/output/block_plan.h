@@ -31,4 +31,8 @@ void make_block_buffers(Block& block, std::size_t capacity);
 // blocks holds at their least size, so that a large --jobs does not make the run large.
 int block_count(int jobs);
 
+// Takes the census maxima of the blocks into the figures' (in any order: the most of
+// the most is the same).
+void add_block_maxima(const std::vector<Block>& blocks, CensusFigures& figures);
+
 }  // namespace kelvanto

@@ -28,12 +28,13 @@ PassSettings pass_settings(int requested_jobs) {
   return settings;
 }
 
-CensusFigures census_pass(DocumentFile& document, int variable_count, const PassSettings& settings,
-                          const LinesDone& lines_done) {
-  CensusFigures figures;
-  figures.max_width.assign(variable_count, 0);
-  figures.max_decimals.assign(variable_count, 0);
-  figures.max_int_part.assign(variable_count, 0);
+namespace {
+
+// The census with the lines taken in document order: one block after another, read on
+// the calling thread with one job or else by the threads that scan them. A line too
+// long for a block is read here in pieces.
+void census_in_order(DocumentFile& document, int variable_count, const PassSettings& settings,
+                     const LinesDone& lines_done, CensusFigures& figures) {
   const PassKernels& kernels = pass_kernels();
   const int jobs = std::max(settings.jobs, 1);
   const std::size_t count = static_cast<std::size_t>(block_count(jobs));
@@ -43,11 +44,7 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
   const std::size_t entries = std::min(static_cast<std::size_t>(std::max(variable_count, 0)), capacity);
   const auto prepare = [&](Block& block) {
     make_block_buffers(block, capacity);
-    block.widths.resize(entries + 1);
-    block.decimals.resize(entries + 1);
-    block.int_parts.resize(entries + 1);
-    block.figure_maxima.resize((4 * entries + 15) / 16 * 16);
-    block.line_figures.resize(2 * block.figure_maxima.size());  // two lines, taking turns
+    block.maxima.resize(entries + 1);
   };
   // The ranges of the data pass are the census's blocks, when several threads read them.
   figures.ranges.longest_line = capacity;
@@ -59,12 +56,6 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
     if (figures.long_case_count++ == 0) figures.first_long_case = case_number;
   };
   const auto take = [&](Block& block) {
-    for (int i = 1; i <= block.reached; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
-      figures.max_width[i] = std::max(figures.max_width[i], block.widths[k]);
-      figures.max_decimals[i] = std::max(figures.max_decimals[i], block.decimals[k]);
-      figures.max_int_part[i] = std::max(figures.max_int_part[i], block.int_parts[k]);
-    }
     if (block.short_count > 0) {
       note_short(figures.case_count + block.first_short);
       figures.short_case_count += block.short_count - 1;
@@ -115,7 +106,35 @@ CensusFigures census_pass(DocumentFile& document, int variable_count, const Pass
         tally_block_losses(block.text.data(), block.size, block.masks.data(), block.losses);
       },
       take, long_line);
-  // The blocks' maxima are taken in any order: the widths are settled from them at the end.
+  add_block_maxima(blocks, figures);
+}
+
+}  // namespace
+
+CensusFigures census_pass(DocumentFile& document, int variable_count, const PassSettings& settings,
+                          const LinesDone& lines_done) {
+  const auto clear_figures = [variable_count] {
+    CensusFigures figures;
+    figures.max_width.assign(variable_count, 0);
+    figures.max_decimals.assign(variable_count, 0);
+    figures.max_int_part.assign(variable_count, 0);
+    return figures;
+  };
+  CensusFigures figures = clear_figures();
+  std::int64_t told = 0;
+  if (!census_in_ranges(document, variable_count, settings, lines_done, figures, told)) {
+    // The lines the census in ranges told already are not told again.
+    figures = clear_figures();
+    census_in_order(
+        document, variable_count, settings,
+        [&](std::int64_t lines) {
+          const std::int64_t again = std::min(told, lines);
+          told -= again;
+          if (lines > again) lines_done(lines - again);
+        },
+        figures);
+  }
+  // The maxima were gathered apart: the widths are settled from them at the end.
   for (int i = 1; i <= variable_count; ++i)
     figures.max_width[i] =
         settled_width(figures.max_width[i], figures.max_int_part[i], figures.max_decimals[i]);
@@ -153,10 +172,7 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   std::vector<Block> blocks(count);
   // The stores of a block's last line may reach OUT_SLACK bytes past it.
   const std::size_t out_size = std::max(2 * capacity, line_size) / line_size * line_size + OUT_SLACK;
-  const auto prepare = [&](Block& block) {
-    make_block_buffers(block, capacity);
-    block.out.resize(out_size);
-  };
+  const auto prepare = [&](Block& block) { make_block_buffers(block, capacity); };
   GatheredWrites writes(write_line_groups, out_size);
 
   const auto take = [&](Block& block) {
@@ -188,7 +204,13 @@ void data_pass(DocumentFile& document, const RunTables& tables, const PassSettin
   };
 
   run_blocks(
-      document, blocks, capacity, jobs, prepare, [&](Block& block) { kernels.data_lines(block, 0, shape); },
+      document, blocks, capacity, jobs, prepare,
+      [&](Block& block) {
+        // The output is made when the block is first scanned: a document whose first line
+        // is too long for a block makes none.
+        if (block.out.empty()) block.out.resize(out_size);
+        kernels.data_lines(block, 0, shape);
+      },
       take, long_document_line);
   writes.write_held();
   if (written < case_count) throw FatalError(DOCUMENT_CHANGED);

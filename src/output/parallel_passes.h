@@ -53,6 +53,16 @@ using LinesDone = std::function<void(std::int64_t lines)>;
 CensusFigures census_pass(DocumentFile& document, int variable_count, const PassSettings& settings,
                           const LinesDone& lines_done);
 
+// The census with the section cut into ranges of its bytes, each range's lines those
+// that start in it: threads take the ranges from a shared count and scan them; their
+// figures are put together in document order once all have ended, and figures (its
+// maxima of length variable_count, all else clear) holds them with the ranges for the
+// data pass. False, with lines_told the lines told to lines_done so far, where it
+// cannot be used: one job, a document not read in extents or of no known end, or a line
+// too long for a block (which the census in order reads in pieces).
+bool census_in_ranges(DocumentFile& document, int variable_count, const PassSettings& settings,
+                      const LinesDone& lines_done, CensusFigures& figures, std::int64_t& lines_told);
+
 // Reads tables.case_count lines from the document's position and hands their
 // fixed-column lines, each ended with CR LF, to write_line_groups in document order
 // (several blocks' lines at a time). A line too long for a block, in the document or

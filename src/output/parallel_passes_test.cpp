@@ -284,7 +284,7 @@ TEST(ParallelPasses, TheDataPassNoticesAChangedDocument) {
 // ranges, though each line alone would fit.
 TEST(ParallelPasses, ARangeThatNoLongerEndsAtALineEndIsAChangedDocument) {
   std::string before;
-  for (int n = 0; n < 6; ++n) before += "11 2\n1 22\n";
+  for (int n = 0; n < 30; ++n) before += "11 2\n1 22\n";
   RunTables tables;
   define_variables(tables, {"a", "b"});
   reference_passes(before, tables);
@@ -292,14 +292,17 @@ TEST(ParallelPasses, ARangeThatNoLongerEndsAtALineEndIsAChangedDocument) {
   auto census_document = open(before, 64);
   const CensusFigures census = census_pass(*census_document, 2, settings, [](std::int64_t) {});
   ASSERT_TRUE(census.ranges.complete);
-  ASSERT_EQ(census.ranges.ranges.size(), 4u);
-  for (std::size_t moved_at : {std::size_t{14}, std::size_t{4}}) {
+  ASSERT_GE(census.ranges.ranges.size(), 2u);
+  // The first range's last byte, its last line's line feed.
+  const std::size_t range_end = static_cast<std::size_t>(census.ranges.ranges[0].size) - 1;
+  ASSERT_EQ(before[range_end], '\n');
+  for (std::size_t moved_at : {range_end, std::size_t{4}}) {
     SCOPED_TRACE("the line feed at " + std::to_string(moved_at) + " moved on by one byte");
     std::string after = before;
     std::swap(after[moved_at], after[moved_at + 1]);
     auto document = open(after, 64);
     std::int64_t told = 0;
-    if (moved_at == 14) {
+    if (moved_at == range_end) {
       // The end of the first range: its last byte is no line feed any more.
       EXPECT_THROW(placed_lines(*document, tables, settings, census.ranges, told), FatalError);
     } else {

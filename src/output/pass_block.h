@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,12 +11,36 @@
 
 namespace kelvanto {
 
+// The most of one variable's tokens, as the census gathers them: the longest token, the
+// longest integer part and the most characters after it. Those characters are none, or
+// the point and the decimals, so the most decimals is one less than the most of them
+// (none where there are none): "7." has one after its integer part and no decimals.
+// They are plain counts, taken in any order; the field's width follows from them once
+// all are gathered (settled_width).
+struct TokenMaxima {
+  int length = 0;
+  int int_part = 0;
+  int after = 0;
+
+  [[gnu::always_inline]] void widen(int token_length, int token_int_part) {
+    length = std::max(length, token_length);
+    int_part = std::max(int_part, token_int_part);
+    after = std::max(after, token_length - token_int_part);
+  }
+  void widen(const TokenMaxima& other) {
+    length = std::max(length, other.length);
+    int_part = std::max(int_part, other.int_part);
+    after = std::max(after, other.after);
+  }
+  int decimals() const { return std::max(after - 1, 0); }
+};
+
 // Bytes after a block's text that may be read: the word-wide field stores read up to
 // PIECE_SLACK bytes past a token.
 constexpr std::size_t BLOCK_SLACK = 64;
 
-// One block of whole lines and what a pass found in it. Every buffer is made by the
-// calling thread before the threads start, so that they allocate nothing.
+// One block of whole lines and what a pass found in it. Its buffers are made when it
+// is first used, by the thread that uses it, and kept for the texts after.
 struct Block {
   std::vector<char> text;  // capacity + BLOCK_SLACK
   std::size_t size = 0;
@@ -24,12 +49,12 @@ struct Block {
   std::vector<ClassMasks> masks;
   std::int64_t lines = 0;  // lines dealt with
 
-  // Census: the maxima of the block's tokens, and its uneven lines. A line of the block
-  // holds at most as many values as it has bytes, so the tables have an entry for each
-  // variable up to the block's capacity, not for each variable of the document; only
-  // the first `reached` entries (the values of the block's longest line) are in use.
-  std::vector<int> widths, decimals, int_parts;
-  std::vector<std::uint8_t> line_figures, figure_maxima;  // 16 bytes at a time
+  // Census: the maxima of the tokens of every line the block held, and the uneven lines
+  // of its last text. A line holds at most as many values as it has bytes, so there is
+  // an entry for each variable up to the block's capacity, not for each variable of the
+  // document; only the first `reached` entries (the values of the longest line) are in
+  // use.
+  std::vector<TokenMaxima> maxima;
   int reached = 0;
   std::int64_t short_count = 0, first_short = 0;
   std::int64_t long_count = 0, first_long = 0;

@@ -105,67 +105,22 @@ inline void classify_block(Block& block) {
   block.masks[(block.size + 63) / 64] = ClassMasks{};
 }
 
-// The figures of a line's values go as bytes into a line of figures, four to a value
-// (width, integer part, the characters after the integer part, none), and are taken into the block's maxima
-// 16 bytes at a time a line later: lines take turns between two lines of figures, so that the wide loads do
-// not wait for the narrow stores just made. Entries past a line's values are those of earlier lines of the
-// block, whose maxima are taken already. A figure too large for a byte is taken into the block's maxima at
-// once.
-inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, std::size_t bytes) {
-#ifdef __SSE2__
-  for (std::size_t at = 0; at < bytes; at += 16) {
-    const __m128i figures = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
-    __m128i* const most = reinterpret_cast<__m128i*>(maxima + at);
-    _mm_storeu_si128(most, _mm_max_epu8(_mm_loadu_si128(most), figures));
-  }
-#else
-  for (std::size_t at = 0; at < bytes; ++at) maxima[at] = std::max(maxima[at], line[at]);
-#endif
-}
-
-// The census of a block: the lines' token maxima and uneven lines. A line that ends
-// within 64 bytes of its start is seen through one window of the masks; a longer one, or
-// a last line without a line feed, goes through scan_values.
+// The census of a block: the lines' token maxima and uneven lines. The maxima go into
+// the block's entries, which keep the most of every block the block held before (the
+// pass takes them once, or after every block: the most of the most is the same). A
+// caret widens nothing. A line that ends within 64 bytes of its start is seen through
+// one window of the masks; a longer one, or a last line without a line feed, goes
+// through scan_values.
 [[gnu::flatten]] void census_lines(Block& block, int variable_count) {
   classify_block(block);
-  // The entries the block's last census set; all others are clear still. A figure
-  // store is at a value's entry, and the 16-byte maxima take only clear bytes past the
-  // line's values, so that none is set past the values of the longest line.
-  const std::size_t used = static_cast<std::size_t>(block.reached);
-  const std::size_t figures_half = block.figure_maxima.size();
-  std::fill_n(block.widths.begin(), used, 0);
-  std::fill_n(block.decimals.begin(), used, 0);
-  std::fill_n(block.int_parts.begin(), used, 0);
-  std::fill_n(block.line_figures.begin(), 4 * used, 0);
-  std::fill_n(block.line_figures.begin() + static_cast<std::ptrdiff_t>(figures_half), 4 * used, 0);
-  std::fill_n(block.figure_maxima.begin(), 4 * used, 0);
-  int* const widths = block.widths.data();
-  int* const decimals = block.decimals.data();
-  int* const int_parts = block.int_parts.data();
-  std::uint8_t* line_figures = block.line_figures.data();
-  std::uint8_t* earlier_figures = line_figures + block.figure_maxima.size();
-  std::size_t earlier_bytes = 0;
-  std::uint8_t* const maxima = block.figure_maxima.data();
+  TokenMaxima* const maxima = block.maxima.data();
   const ClassMasks* const masks = block.masks.data();
-  // The counts are kept here and put in the block at the end, so that the figures' byte
+  // The counts are kept here and put in the block at the end, so that the maxima's
   // stores do not make them be read again for every line.
   std::int64_t lines = 0, short_count = 0, first_short = 0, long_count = 0, first_long = 0;
-  int reached = 0;
-  // A value's figures; a caret's count as none. Made with two products: length in the
-  // bytes 0 and 2, int_part added in byte 1 and taken from byte 2 (the bytes cannot
-  // carry into each other below 256). The characters after the integer part are the
-  // point and the decimals, or none: their most, less one where there are any, is the
-  // most decimals, and they cost less to find than the decimals themselves.
-  const auto figures_of = [](int length, int int_part, bool missing) KELVANTO_INLINE {
-    const std::uint32_t figures =
-        static_cast<std::uint32_t>(length) * 0x10001u + static_cast<std::uint32_t>(int_part) * 0xffff0100u;
-    return figures & (missing ? 0u : ~0u);
-  };
+  int reached = block.reached;
   const auto end_line = [&](int found, bool extra) KELVANTO_INLINE {
-    take_line_figures(earlier_figures, maxima, earlier_bytes);
-    earlier_bytes = 4 * static_cast<std::size_t>(found);
     reached = std::max(reached, found);
-    std::swap(line_figures, earlier_figures);
     ++lines;
     if (found < variable_count) {
       if (short_count++ == 0) first_short = lines;
@@ -179,32 +134,21 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
       [&](std::size_t, const LineWindow& window) KELVANTO_INLINE {
         // Every value of the line is within the window, and shorter than it.
         std::uint64_t starts = window.starts, ends = window.ends;
-        std::uint8_t* figures_at = line_figures;
+        int k = 0;
         while (starts != 0) {
           const auto [first, length, int_part] = take_paired_value(starts, ends, window.points);
-          const std::uint32_t figures = figures_of(length, int_part, ((window.carets >> first) & 1) != 0);
-          std::memcpy(figures_at, &figures, sizeof figures);
-          figures_at += sizeof figures;
+          if (((window.carets >> first) & 1) == 0) maxima[k].widen(length, int_part);
+          ++k;
         }
-        return end_line(static_cast<int>(figures_at - line_figures) / 4, window.extra);
+        return end_line(k, window.extra);
       },
       [&](std::size_t begin, std::size_t end) KELVANTO_INLINE {
         bool extra = false;
-        const int found = scan_values(masks, begin, end, variable_count, extra,
-                                      [&](int k, std::size_t, int length, int int_part, int places,
-                                          bool missing, OwnText) KELVANTO_INLINE {
-                                        std::uint32_t figures = figures_of(length, int_part, missing);
-                                        if (length > 255) [[unlikely]] {
-                                          // Too large for a byte: into the block's maxima at once.
-                                          if (!missing) {
-                                            widths[k] = std::max(widths[k], length);
-                                            decimals[k] = std::max(decimals[k], places);
-                                            int_parts[k] = std::max(int_parts[k], int_part);
-                                          }
-                                          figures = 0;
-                                        }
-                                        std::memcpy(line_figures + 4 * k, &figures, sizeof figures);
-                                      });
+        const int found = scan_values(
+            masks, begin, end, variable_count, extra,
+            [&](int k, std::size_t, int length, int int_part, int, bool missing, OwnText) KELVANTO_INLINE {
+              if (!missing) maxima[k].widen(length, int_part);
+            });
         return end_line(found, extra);
       });
   block.lines = lines;
@@ -213,13 +157,6 @@ inline void take_line_figures(const std::uint8_t* line, std::uint8_t* maxima, st
   block.long_count = long_count;
   block.first_long = first_long;
   block.reached = reached;
-  take_line_figures(earlier_figures, maxima, earlier_bytes);
-  for (int k = 0; k < reached; ++k) {
-    const std::uint8_t* const most = maxima + 4 * k;
-    widths[k] = std::max<int>(widths[k], most[0]);
-    int_parts[k] = std::max<int>(int_parts[k], most[1]);
-    decimals[k] = std::max<int>(decimals[k], std::max(most[2] - 1, 0));
-  }
 }
 
 // Blanks over [line, line + length), and perhaps up to 31 bytes after it.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -175,5 +177,108 @@ void run_blocks(DocumentFile& document, std::vector<Block>& blocks, std::size_t 
     ++taken;
   }
 }
+
+// Work cut into items that threads take from one shared counter, each thread the next
+// item no thread has taken: no thread hands out work or gathers it. What an item finds
+// goes where its number says, and is put together once every thread has ended.
+class SharedItems {
+ public:
+  explicit SharedItems(std::size_t items) : items_(items) {}
+  std::size_t items() const { return items_; }
+  // The next item, or items() when none is left or the work stopped.
+  std::size_t take() {
+    if (stopping_) return items_;
+    const std::size_t item = next_++;
+    return item < items_ ? item : items_;
+  }
+  // Ends the work: no item is taken after it.
+  void stop() { stopping_ = true; }
+  bool stopping() const { return stopping_; }
+  // Lines dealt with on any thread, for the calling thread to tell.
+  void add_lines(std::int64_t lines) {
+    lines_ += lines;
+    moved_.notify_one();
+  }
+
+  // Runs do_item(worker, item) for every item on up to `workers` threads, the calling
+  // thread being worker 0, and calls lines_done(lines) on the calling thread with the
+  // lines added since it last did (between its own items, then as the others add
+  // them). The first failure stops the work and is thrown here once every thread has
+  // ended. A thread the system refuses is no failure: the others take its items.
+  template <typename DoItem, typename LinesDone>
+  void run(std::size_t workers, DoItem do_item, const LinesDone& lines_done) {
+    std::vector<std::thread> threads;
+    std::int64_t told = 0;
+    const auto tell = [&] {
+      const std::int64_t done = lines_;
+      if (done > told) lines_done(done - told);
+      told = done;
+    };
+    const auto serve = [this, &do_item](std::size_t worker, const auto& after_item) {
+      try {
+        for (std::size_t item = take(); item < items_; item = take()) {
+          do_item(worker, item);
+          after_item();
+        }
+      } catch (...) {
+        fail(std::current_exception());
+      }
+    };
+    struct Joined {
+      SharedItems& items;
+      std::vector<std::thread>& threads;
+      ~Joined() {
+        items.stop();
+        for (std::thread& thread : threads) thread.join();
+      }
+    } joined{*this, threads};
+    try {
+      for (std::size_t worker = 1; worker < workers; ++worker) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          ++working_;
+        }
+        threads.emplace_back([this, serve, worker] {
+          serve(worker, [] {});
+          std::lock_guard<std::mutex> lock(mutex_);
+          --working_;
+          moved_.notify_one();
+        });
+      }
+    } catch (const std::system_error&) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --working_;
+    }
+    serve(0, tell);
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (working_ == 0) break;
+      moved_.wait(lock);
+      lock.unlock();
+      tell();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (error_) std::rethrow_exception(error_);
+    }
+    tell();
+  }
+
+ private:
+  void fail(std::exception_ptr failure) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_) error_ = failure;
+    stopping_ = true;
+  }
+
+  const std::size_t items_;
+  std::atomic<std::size_t> next_ = 0;
+  std::atomic<std::int64_t> lines_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable moved_;
+  int working_ = 0;
+  std::exception_ptr error_;
+};
 
 }  // namespace kelvanto

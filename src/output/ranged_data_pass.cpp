@@ -1,11 +1,5 @@
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/run_errors.h"
@@ -13,30 +7,10 @@
 #include "output/data_shape.h"
 #include "output/parallel_passes.h"
 #include "output/pass_kernels.h"
+#include "output/pass_workers.h"
 
 namespace kelvanto {
 namespace {
-
-// The lines written so far and the first error, shared by the threads of the pass.
-struct RangedProgress {
-  std::atomic<std::size_t> next_range = 0;
-  std::atomic<std::int64_t> lines_written = 0;
-  std::atomic<bool> stopping = false;
-  std::mutex mutex;
-  std::condition_variable moved;
-  int working = 0;
-  std::exception_ptr error;
-
-  void fail(std::exception_ptr failure) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!error) error = failure;
-    stopping = true;
-  }
-  void lines_placed(std::int64_t lines) {
-    lines_written += lines;
-    moved.notify_one();
-  }
-};
 
 struct RangedPass {
   DocumentFile& document;
@@ -47,7 +21,7 @@ struct RangedPass {
   std::size_t capacity;
   const PassKernels& kernels;
   const PlaceLines& place;
-  RangedProgress progress;
+  SharedItems& items;
 
   // The range's lines, read a block at a time: each block ends at its last line feed
   // (the range's last block at the range's end).
@@ -77,7 +51,7 @@ struct RangedPass {
           const std::size_t bytes = static_cast<std::size_t>(block.lines) * line_size;
           place(static_cast<std::uint64_t>(line) * line_size, std::string_view(block.out.data(), bytes));
           line += block.lines;
-          progress.lines_placed(block.lines);
+          items.add_lines(block.lines);
         }
         if (block.changed) throw FatalError(DOCUMENT_CHANGED);
         if (block.resume_at >= block.size) break;
@@ -93,20 +67,6 @@ struct RangedPass {
       char last[2];
       if (document.read_extent(DocumentFile::LinesExtent{at - 1, 2, 2}, last) == 2 && last[0] != '\n')
         throw FatalError(DOCUMENT_CHANGED);
-    }
-  }
-
-  // Takes ranges until none is left or the pass stops.
-  void serve(Block& block) {
-    try {
-      for (;;) {
-        if (progress.stopping) return;
-        const std::size_t index = progress.next_range++;
-        if (index >= ranges.ranges.size()) return;
-        write_range(block, index);
-      }
-    } catch (...) {
-      progress.fail(std::current_exception());
     }
   }
 };
@@ -126,8 +86,9 @@ bool ranges_usable(const DocumentFile& document, const RunTables& tables, const 
 
 void data_pass_in_ranges(DocumentFile& document, const RunTables& tables, const PassSettings& settings,
                          const LineRanges& ranges, const LinesDone& lines_done, const PlaceLines& place) {
-  RangedPass pass{document,       ranges, {}, data_shape(tables), 0, ranges.longest_line,
-                  pass_kernels(), place,  {}};
+  SharedItems items(ranges.ranges.size());
+  RangedPass pass{document,       ranges, {},   data_shape(tables), 0, ranges.longest_line,
+                  pass_kernels(), place,  items};
   pass.line_size = pass.shape.line_length + 2;
   std::int64_t before = 0;
   std::uint64_t largest = 0;
@@ -152,67 +113,9 @@ void data_pass_in_ranges(DocumentFile& document, const RunTables& tables, const 
     block.out.resize(out_size);
   }
 
-  RangedProgress& progress = pass.progress;
-  std::vector<std::thread> workers;
-  const auto stop_workers = [&] {
-    progress.stopping = true;
-    for (std::thread& worker : workers) worker.join();
-    workers.clear();
-  };
-  std::int64_t told = 0;
-  const auto tell = [&] {
-    const std::int64_t written = progress.lines_written;
-    if (written > told) lines_done(written - told);
-    told = written;
-  };
-  try {
-    // A thread the system refuses is no failure: the others take its ranges.
-    try {
-      for (std::size_t t = 1; t < blocks.size(); ++t) {
-        Block& block = blocks[t];
-        {
-          std::lock_guard<std::mutex> lock(progress.mutex);
-          ++progress.working;
-        }
-        workers.emplace_back([&pass, &block] {
-          pass.serve(block);
-          std::lock_guard<std::mutex> lock(pass.progress.mutex);
-          --pass.progress.working;
-          pass.progress.moved.notify_one();
-        });
-      }
-    } catch (const std::system_error&) {
-      std::lock_guard<std::mutex> lock(progress.mutex);
-      --progress.working;
-    }
-    // The calling thread writes ranges too, and tells the lines done between them; then
-    // it tells them as the other threads place them.
-    for (;;) {
-      if (progress.stopping) break;
-      const std::size_t index = progress.next_range++;
-      if (index >= ranges.ranges.size()) break;
-      try {
-        pass.write_range(blocks[0], index);
-      } catch (...) {
-        progress.fail(std::current_exception());
-        break;
-      }
-      tell();
-    }
-    for (;;) {
-      std::unique_lock<std::mutex> lock(progress.mutex);
-      if (progress.working == 0) break;
-      progress.moved.wait(lock);
-      lock.unlock();
-      tell();
-    }
-  } catch (...) {
-    stop_workers();
-    throw;
-  }
-  stop_workers();
-  if (progress.error) std::rethrow_exception(progress.error);
-  tell();
+  items.run(
+      blocks.size(), [&](std::size_t worker, std::size_t index) { pass.write_range(blocks[worker], index); },
+      lines_done);
 }
 
 }  // namespace kelvanto

@@ -18,6 +18,8 @@ struct ByteSource {
   virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) = 0;
   // Whether read_at may be called from several threads at once.
   virtual bool reads_from_any_thread() const { return false; }
+  // The document's size now; 0 where it is not known.
+  virtual std::uint64_t size_now() const { return 0; }
 };
 
 // Where an output file's bytes go.
@@ -56,6 +58,8 @@ class BufferedDocument final : public DocumentFile {
   LinesExtent plan_lines(char* block, std::size_t capacity, bool& too_long) override;
   std::size_t read_extent(const LinesExtent& extent, char* block) override;
   bool reads_extents_anywhere() const override;
+  std::uint64_t next_line_offset() const override { return position_; }
+  std::uint64_t end_offset() const override { return source_->size_now(); }
 
  private:
   // Makes the buffer hold position_, reading from there when it does not; false at the

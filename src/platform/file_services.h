@@ -59,6 +59,11 @@ struct DocumentFile {
   // Whether read_extent may be given any extent of whole lines, from any thread: plan_lines
   // is then not needed to read them again.
   virtual bool reads_extents_anywhere() const { return false; }
+  // For a document that reads extents anywhere: where the next line starts, and where
+  // the document ends now, so that a pass may cut the lines between into ranges of its
+  // own. 0 for the end when the document does not know it.
+  virtual std::uint64_t next_line_offset() const { return 0; }
+  virtual std::uint64_t end_offset() const { return 0; }
 };
 
 // The whole next line, for the header part, whose lines are held. False at the end of

@@ -51,6 +51,10 @@ class DescriptorSource final : public ByteSource {
     }
   }
   bool reads_from_any_thread() const override { return true; }
+  std::uint64_t size_now() const override {
+    struct stat status {};
+    return ::fstat(fd_, &status) == 0 && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  }
 
  private:
   int fd_;

@@ -27,6 +27,7 @@ class StringSource final : public ByteSource {
   }
   // A test's fault may count reads: it is asked from one thread only.
   bool reads_from_any_thread() const override { return !fails_; }
+  std::uint64_t size_now() const override { return data_.size(); }
 
  private:
   const std::string& data_;
@@ -45,6 +46,7 @@ class OwnedBytes final : public ByteSource {
     return count;
   }
   bool reads_from_any_thread() const override { return true; }
+  std::uint64_t size_now() const override { return data_.size(); }
 
  private:
   std::string data_;

@@ -645,22 +645,23 @@ EOF
     ;;
   data-line-100mb-memory)
     # A data line of 100 MB (a value, 100 MB of letters, a value) is read whole and
-    # converts within the peak memory of a 1 kB one.
+    # converts within the peak memory of a 300 kB one: both are longer than a block
+    # (256 kB at most) and read in pieces, whose memory does not grow with the line.
     printf 'variables\na b\nbegin data\n' > head.txt
-    { cat head.txt; printf '42 '; head -c 1000 /dev/zero | tr '\0' x; printf ' 7\n'; } > small.txt
+    { cat head.txt; printf '42 '; head -c 300000 /dev/zero | tr '\0' x; printf ' 7\n'; } > small.txt
     { cat head.txt; printf '42 '; head -c 100000000 /dev/zero | tr '\0' x; printf ' 7\n'; } > long.txt
     printf 'small.txt\nsmall.dat\n' > small.answers
     printf 'long.txt\nlong.dat\n' > long.answers
     printf 'a                (1-3)\r\nb                (4-5)\r\nbegin data\r\n 42 7\r\n' > expected.dat
     measure_run small.answers
-    [ "$status" = 0 ] || fail "the 1 kB line: exit status $status"
+    [ "$status" = 0 ] || fail "the 300 kB line: exit status $status"
     small_kb=$peak
-    cmp -s expected.dat small.dat || fail "the 1 kB line: the output differs: $(od -c small.dat | head -n 5)"
+    cmp -s expected.dat small.dat || fail "the 300 kB line: the output differs: $(od -c small.dat | head -n 5)"
     measure_run long.answers
     [ "$status" = 0 ] || fail "the 100 MB line: exit status $status"
     long_kb=$peak
     cmp -s expected.dat long.dat || fail "the 100 MB line: the output differs: $(od -c long.dat | head -n 5)"
-    echo "peak memory: $small_kb kB with the 1 kB data line, $long_kb kB with the 100 MB data line"
+    echo "peak memory: $small_kb kB with the 300 kB data line, $long_kb kB with the 100 MB data line"
     # Within 1 MB or 10 %, whichever is more.
     margin=$((small_kb / 10 > 1024 ? small_kb / 10 : 1024))
     [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((long_kb - small_kb)) -le $margin ] ||
