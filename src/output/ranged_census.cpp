@@ -71,6 +71,8 @@ struct RangedCensus {
     std::uint64_t at = index == 0 ? start : next_line_start(first - 1, limit);
     range.offset = at;
     if (at >= limit) return;
+    // A thread makes its block when it first needs it: a range within one long line
+    // makes none.
     Block& block = blocks[worker];
     if (block.text.empty()) {
       make_block_buffers(block, capacity);

@@ -107,14 +107,20 @@ void data_pass_in_ranges(DocumentFile& document, const RunTables& tables, const 
   // kernel writes the rest in further rounds.
   const std::size_t out_size =
       std::max(pass.capacity / 2, pass.line_size) / pass.line_size * pass.line_size + OUT_SLACK;
+  // Each thread makes its block when it takes its first range, as in the census, whose
+  // threads' memory it may so use again.
   std::vector<Block> blocks(std::max<std::size_t>(threads, 1));
-  for (Block& block : blocks) {
-    make_block_buffers(block, pass.capacity);
-    block.out.resize(out_size);
-  }
 
   items.run(
-      blocks.size(), [&](std::size_t worker, std::size_t index) { pass.write_range(blocks[worker], index); },
+      blocks.size(),
+      [&](std::size_t worker, std::size_t index) {
+        Block& block = blocks[worker];
+        if (block.text.empty()) {
+          make_block_buffers(block, pass.capacity);
+          block.out.resize(out_size);
+        }
+        pass.write_range(block, index);
+      },
       lines_done);
 }
 
