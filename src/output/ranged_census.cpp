@@ -1,4 +1,7 @@
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -128,6 +131,16 @@ struct RangedCensus {
   }
 };
 
+// Frees the blocks and gives the memory the threads took back to the system: what a
+// thread frees stays with that thread's own pool, which the threads of the data pass
+// may not be given, so that the two passes' blocks would add up.
+void release_thread_memory(std::vector<Block>& blocks) {
+  std::vector<Block>().swap(blocks);
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 // At most this many ranges, so that what the census keeps of them does not grow with
 // the document.
 constexpr std::size_t MOST_CENSUS_RANGES = 1024;
@@ -177,12 +190,14 @@ bool census_in_ranges(DocumentFile& document, int variable_count, const PassSett
           lines_done(lines);
         });
   } catch (const LineTooLong&) {
+    release_thread_memory(blocks);
     return false;
   }
 
   // The maxima are the same in any order; the ranges' counts and first places are put
   // together in document order.
   add_block_maxima(blocks, figures);
+  release_thread_memory(blocks);
   figures.ranges.longest_line = capacity;
   figures.ranges.complete = true;
   for (const RangeFigures& range : found) {

@@ -12,6 +12,14 @@
 namespace kelvanto {
 namespace {
 
+// The threads of the data pass in ranges. A file system takes the writes into one file
+// one at a time (the file's lock), so that threads beyond those that keep its writes
+// busy only wait, spinning in the kernel, and fewer, larger writes cost less. On
+// document a of the bench (82 MB of output, 15 cores) the pass took about 21 ms with 4
+// threads writing 400 kB at a time, 26 ms with 6 threads writing 200 kB, and 42 ms with
+// 15 threads writing 100 kB.
+constexpr std::size_t MOST_WRITING_THREADS = 4;
+
 struct RangedPass {
   DocumentFile& document;
   const LineRanges& ranges;
@@ -97,16 +105,18 @@ void data_pass_in_ranges(DocumentFile& document, const RunTables& tables, const 
     before += range.lines;
     largest = std::max(largest, range.size);
   }
-  // A block as large as the census's, so that every line fits it, but no larger than the
-  // largest range; one block a thread, and no more threads than ranges.
-  pass.capacity = static_cast<std::size_t>(std::min<std::uint64_t>(ranges.longest_line, largest));
-  const std::size_t threads =
-      std::min({static_cast<std::size_t>(std::max(settings.jobs, 1)),
-                static_cast<std::size_t>(block_count(settings.jobs)) - 1, ranges.ranges.size()});
-  // The output of a block holds the lines of half its text (and at least one line); the
-  // kernel writes the rest in further rounds.
+  // One block a thread, and no more threads than ranges or than keep the file's writes
+  // busy. A block takes the threads' share of the memory for blocks, and at least the
+  // census's block, so that every line fits it, but no more than the largest range.
+  const std::size_t threads = std::min(
+      {static_cast<std::size_t>(std::max(settings.jobs, 1)), MOST_WRITING_THREADS, ranges.ranges.size()});
+  pass.capacity = static_cast<std::size_t>(std::min<std::uint64_t>(
+      std::max(ranges.longest_line, block_capacity(settings, threads, DATA_BLOCK_COST)), largest));
+  // The output of a block holds the lines of twice its text (and at least one line), so
+  // that a block's lines go to the file in one write; the kernel writes any more in
+  // further rounds.
   const std::size_t out_size =
-      std::max(pass.capacity / 2, pass.line_size) / pass.line_size * pass.line_size + OUT_SLACK;
+      std::max(2 * pass.capacity, pass.line_size) / pass.line_size * pass.line_size + OUT_SLACK;
   // Each thread makes its block when it takes its first range, as in the census, whose
   // threads' memory it may so use again.
   std::vector<Block> blocks(std::max<std::size_t>(threads, 1));
