@@ -16,8 +16,8 @@ namespace kelvanto {
 
 // How the passes over the data section share out their work: the lines are read in
 // blocks of whole lines, and the blocks are scanned (and, in the data pass, written
-// out) by jobs threads; the results are taken in document order, so that they are the
-// same at any count. With one job everything runs on the calling thread.
+// out) by up to jobs threads; what they find is put together in document order, so that
+// it is the same at any count. With one job everything runs on the calling thread.
 struct PassSettings {
   int jobs = 1;
   std::size_t block_size = 0;  // bytes read at a time; 0: chosen from jobs
