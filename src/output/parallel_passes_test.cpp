@@ -148,8 +148,19 @@ TEST(ParallelPasses, EveryJobCountAndBlockSizeGivesTheOneLineAtATimeResult) {
     };
     const std::vector<const PassKernels*> builds = runnable_pass_kernels();
     std::vector<Run> runs;
+    // Blocks just large enough for the longest line, so that the census cuts the
+    // document into many ranges of a few lines and no line is too long for a block.
+    std::size_t longest = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t feed = std::min(text.find('\n', at), text.size() - 1);
+      longest = std::max(longest, feed + 1 - at);
+      at = feed + 1;
+    }
+    const std::size_t fitting = std::max<std::size_t>(longest, 16);
     for (int jobs : {1, 2, 3, 15})
-      for (std::size_t block : {16u, 100u, 4096u, 0u}) runs.push_back({jobs, block, builds.back()});
+      for (std::size_t block :
+           {std::size_t{16}, std::size_t{100}, std::size_t{4096}, std::size_t{0}, fitting})
+        runs.push_back({jobs, block, builds.back()});
     for (const PassKernels* kernels : builds)
       for (int jobs : {1, 3})
         for (std::size_t block : {16u, 0u}) runs.push_back({jobs, block, kernels});
