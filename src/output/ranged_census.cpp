@@ -84,7 +84,7 @@ struct RangedCensus {
     bool whole_block = false;  // the range's last line goes on past the spare bytes
     while (at < limit) {
       const std::uint64_t left = limit - at;  // lines that start less than this past at are the range's
-      const std::size_t wanted = !whole_block && left + RANGE_SPARE < capacity
+      const std::size_t wanted = !whole_block && capacity > RANGE_SPARE && left < capacity - RANGE_SPARE
                                      ? static_cast<std::size_t>(left) + RANGE_SPARE
                                      : capacity;
       const std::size_t got = document.read_extent({at, wanted, wanted}, block.text.data());
