@@ -182,6 +182,10 @@ bool census_in_ranges(DocumentFile& document, int variable_count, const PassSett
                       items,
                       found,
                       blocks};
+  // A first line too long for a block sends the census in order at once, before any
+  // thread starts.
+  const std::uint64_t past_block = start + census.capacity + 1;
+  if (bytes > census.capacity && census.next_line_start(start, past_block) == past_block) return false;
   try {
     items.run(
         workers, [&](std::size_t worker, std::size_t index) { census.take_range(worker, index); },

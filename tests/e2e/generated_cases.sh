@@ -165,7 +165,8 @@ case $case_name in
     [ "$status" = 0 ] || fail "the long lines: exit status $status"
     cmp -s expected.dat long.dat || fail "the output differs: $(od -c long.dat | head -n 5)"
     echo "peak memory: $small_kb kB for the short document, $long_kb kB with the 100 MB data line"
-    [ $((long_kb - small_kb)) -le 4096 ] || fail "the long data line took $((long_kb - small_kb)) kB more"
+    [ -n "${KELVANTO_SANITIZED:-}" ] || [ $((long_kb - small_kb)) -le 4096 ] ||
+      fail "the long data line took $((long_kb - small_kb)) kB more"
     ;;
   rel-many-header-lines)
     # 10,000 name lines, each continuing the list: 10,000 variables. Every Enter is
