@@ -43,10 +43,7 @@ bool starts_with_any(std::string_view text, std::initializer_list<std::string_vi
 
 std::string shown_text(std::string_view text) {
   if (text.size() <= SHOWN_LENGTH) return std::string(text);
-  // Cut before the UTF-8 character that the cut would split.
-  std::size_t cut = SHOWN_LENGTH;
-  while (cut > 0 && is_utf8_continuation(text[cut])) --cut;
-  return std::string(text.substr(0, cut)) + "...";
+  return std::string(text.substr(0, utf8_cut(text, SHOWN_LENGTH))) + "...";
 }
 
 }  // namespace kelvanto

@@ -30,6 +30,16 @@ constexpr std::size_t utf8_lead_length(char byte) {
                                         : 0;
 }
 
+// Where a text cut to at most `bytes` bytes ends so that it splits no character: the
+// continuation bytes at the cut go with the character they continue, which is cut off
+// whole. ("caf\xC3\xA9", 4) -> 3, keeping "caf"; ("caf\xC3\xA9", 5) -> 5.
+constexpr std::size_t utf8_cut(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text.size();
+  std::size_t cut = bytes;
+  while (cut > 0 && is_utf8_continuation(text[cut])) --cut;
+  return cut;
+}
+
 struct Utf8Character {
   char32_t code = 0;
   std::size_t length = 0;  // in bytes

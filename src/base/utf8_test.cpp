@@ -79,5 +79,18 @@ TEST(Utf8, ReadsAtAnyPlaceOfTheText) {
   EXPECT_EQ(utf8_character(text, 3), std::nullopt);
 }
 
+// A cut keeps whole characters: it moves back to the start of the one it would split.
+TEST(Utf8, ACutSplitsNoCharacter) {
+  const struct {
+    std::string text;
+    std::size_t bytes, cut;
+  } cases[] = {
+      {"caf\xC3\xA9", 5, 5},   {"caf\xC3\xA9", 4, 3},   {"caf\xC3\xA9", 3, 3},       {"ab", 9, 2},
+      {"\xE2\x82\xAC!", 2, 0}, {"\xE2\x82\xAC!", 3, 3}, {"a\xF0\x9F\x98\x80", 4, 1}, {"", 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(utf8_cut(c.text, c.bytes), c.cut) << testing::PrintToString(c.text) << " at " << c.bytes;
+}
+
 }  // namespace
 }  // namespace kelvanto

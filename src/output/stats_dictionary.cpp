@@ -76,10 +76,7 @@ std::string numbered(const std::string& base, int n, std::size_t limit) {
 
 // A text cut to at most bytes bytes, never inside a UTF-8 character.
 std::string cut_to(std::string text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t end = bytes;
-  while (end > 0 && is_utf8_continuation(text[end])) --end;
-  text.resize(end);
+  text.resize(utf8_cut(text, bytes));
   return text;
 }
 
