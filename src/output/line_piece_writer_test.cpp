@@ -43,16 +43,7 @@ Laid lay_out(const std::string& text, int variables, const std::vector<int>& dro
   settle_field_kinds(tables);
   document->rewind();
   while (read_case(*document, variables, record, widths, places, int_parts)) {
-    std::string line;
-    for (int i = 1; i <= variables; ++i) {
-      if (tables.is_dropped[i]) continue;
-      const int width = tables.end_col[i] - tables.start_col[i] + 1;
-      if (record.case_missing[i])
-        append_blank_field(line, width);
-      else
-        append_number_field(line, width, record.token_text(i), tables.is_integer[i], tables.max_decimals[i]);
-    }
-    laid.lines += line + "\r\n";
+    laid.lines += data_line_by_rules(tables, record) + "\r\n";
   }
   return laid;
 }

@@ -68,16 +68,7 @@ Reference reference_passes(const std::string& text, RunTables& tables) {
   for (std::int64_t k = 0; k < c.case_count; ++k) {
     PerVariable widths = tables.max_width, places = tables.max_decimals, int_parts;
     read_case(*document, count, record, widths, places, int_parts);
-    std::string line;
-    for (int i = 1; i <= count; ++i) {
-      if (tables.is_dropped[i]) continue;
-      const int width = tables.end_col[i] - tables.start_col[i] + 1;
-      if (record.case_missing[i])
-        append_blank_field(line, width);
-      else
-        append_number_field(line, width, record.token_text(i), tables.is_integer[i], tables.max_decimals[i]);
-    }
-    reference.lines += line + "\r\n";
+    reference.lines += data_line_by_rules(tables, record) + "\r\n";
   }
   return reference;
 }

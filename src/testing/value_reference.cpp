@@ -72,6 +72,19 @@ void append_blank_field(std::string& line, int width) {
   line.append(static_cast<std::size_t>(std::max(width, 0)), ' ');
 }
 
+std::string data_line_by_rules(const RunTables& tables, const CaseRecord& record) {
+  std::string line;
+  for (int i = 1; i <= tables.variable_count; ++i) {
+    if (tables.is_dropped[i]) continue;
+    const int width = tables.end_col[i] - tables.start_col[i] + 1;
+    if (record.case_missing[i])
+      append_blank_field(line, width);
+    else
+      append_number_field(line, width, record.token_text(i), tables.is_integer[i], tables.max_decimals[i]);
+  }
+  return line;
+}
+
 int scan_line_values(const ClassMasks* masks, std::size_t begin, std::size_t end, int max_values,
                      FoundValue* out, bool& extra) {
   return scan_values(

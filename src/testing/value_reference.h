@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tables.h"
 #include "output/case_reader.h"
 #include "output/value_scan.h"
 
@@ -48,6 +49,10 @@ double case_value(const CaseRecord& record, int variable);
 void append_number_field(std::string& line, int width, std::string_view token, bool is_integer, int decimals);
 // Appends a blank field of width columns: a missing value.
 void append_blank_field(std::string& line, int width);
+// The data line of a case read with its tokens kept, in the fields tables lays out, one
+// field at a time: a missing value blank, a dropped variable left out. Without its line
+// end.
+std::string data_line_by_rules(const RunTables& tables, const CaseRecord& record);
 
 // The values of the line at [begin, end) of classified text as scan_values finds them,
 // as FoundValue entries of out (at least max_values of them).
