@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <memory>
 #include <new>
@@ -24,6 +23,7 @@
 #endif
 #include "emulation/emulated_console.h"
 #include "emulation/emulated_video.h"
+#include "platform/local_date.h"
 #include "platform/posix_files.h"
 #include "platform/signal_cleanup.h"
 
@@ -152,16 +152,6 @@ struct RunRequest {
   int jobs = 0;                                 // --jobs; 0: one per hardware thread
 };
 
-// The local date of the run, as the syntax file records it.
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char text[32] = {};
-  if (::localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0)
-    return "an unknown date";
-  return text;
-}
-
 RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events, const RunRequest& request) {
   EmulatedVideo video(screen, events);
   EmulatedConsole console(screen, input, events);
@@ -174,7 +164,7 @@ RunOutcome run_with(ScreenState& screen, LineInput& input, ScreenEvents& events,
   session.syntax_question_at = request.syntax_question_at;
   session.missing_codes = request.missing_codes;
   session.jobs = request.jobs;
-  session.run_date = today();
+  session.run_date = local_date();
   session.report_note = report;
   auto tables = std::make_unique<RunTables>();
   return run_program(session, *tables);

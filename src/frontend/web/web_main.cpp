@@ -1,7 +1,6 @@
 // The program in the browser: one run on the page's canvas, then its exit status and
 // its lines for standard error beneath it. Each run is an instance of its own: the page
 // starts a fresh one for the next document.
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -13,20 +12,7 @@
 #include "frontend/web/page_bridge.h"
 #include "frontend/web/web_files.h"
 #include "frontend/web/web_frontend.h"
-
-namespace {
-
-// The local date of the run, as the syntax file records it: the browser's time zone.
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char text[32] = {};
-  if (::localtime_r(&now, &local) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &local) == 0)
-    return "an unknown date";
-  return text;
-}
-
-}  // namespace
+#include "platform/local_date.h"
 
 int main() {
   using namespace kelvanto;
@@ -40,7 +26,7 @@ int main() {
     WebFiles files;
     Session session(video, console, files, frontend);
     frontend.follow_syntax_name(session.syntax_name);
-    session.run_date = today();
+    session.run_date = local_date();
     auto tables = std::make_unique<RunTables>();
     const RunOutcome outcome = run_program(session, *tables);
     // The lines standard error would show, as the terminal shows them.
